@@ -1,0 +1,206 @@
+#include "display/GLWindow.hpp"
+
+#include "display/MessageBox.hpp"
+#include "show/ShowState.hpp"
+
+#include <SDL.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <cstdio>
+
+namespace tovnik {
+namespace {
+
+constexpr const char* kWindowDataKey = "tovnik.GLWindow";
+constexpr double kFieldOfViewDegrees = 35.0;
+constexpr float kNearPlane = 0.1f;  // widened to double when handed to gluPerspective
+constexpr double kFarPlane = 1000.0;
+
+} // namespace
+
+GLWindow::~GLWindow()
+{
+    close();
+}
+
+bool GLWindow::open(const char* newTitle, int newX, int newY, int newWidth, int newHeight, int newColorBits,
+                    bool newFullscreen, bool vsync)
+{
+    close();
+    x = newX;
+    y = newY;
+    width = newWidth;
+    height = newHeight;
+    colorBits = newColorBits;
+    fullscreen = newFullscreen;
+    title = newTitle;
+    return createWindow() && createContext(vsync);
+}
+
+bool GLWindow::createWindow()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        showStartupError("Failed To Register The Window Class.");
+        return false;
+    }
+    videoStarted_ = true;
+
+    // The pixel format is asked for before the window exists: RGBA, no alpha, 24 depth, 8 stencil.
+    const int channelBits = colorBits >= 24 ? 8 : 5;
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS;
+    int windowX = SDL_WINDOWPOS_CENTERED;
+    int windowY = SDL_WINDOWPOS_CENTERED;
+    if (fullscreen) {
+        x = 0;
+        y = 0;
+        windowX = 0;
+        windowY = 0;
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+    window_ = SDL_CreateWindow(title.c_str(), windowX, windowY, width, height, flags);
+    if (window_ == nullptr) {
+        showStartupError("Window Creation Error.");
+        return false;
+    }
+    SDL_SetWindowData(window_, kWindowDataKey, this);
+    if (fullscreen) {
+        switchToFullscreen();
+    }
+    return true;
+}
+
+void GLWindow::switchToFullscreen()
+{
+    // Only a real 640 x 480 mode at the asked depth will do; anything else keeps the window.
+    SDL_DisplayMode wanted{};
+    wanted.w = width;
+    wanted.h = height;
+    wanted.format = colorBits >= 24 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_RGB565;
+    SDL_DisplayMode closest{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const bool modeExists = display >= 0 && SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
+                            closest.w == width && closest.h == height;
+    if (modeExists && SDL_SetWindowDisplayMode(window_, &closest) == 0 &&
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) {
+        return;
+    }
+    showStartupError("FullScreen Failed, using Windowed");
+    fullscreen = false;
+    SDL_SetWindowPosition(window_, 0, 0);
+}
+
+bool GLWindow::createContext(bool vsync)
+{
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr) {
+        showStartupError("Can't Create A GL Rendering Context.");
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+        showStartupError("Can't Activate The GL Rendering Context.");
+        return false;
+    }
+    SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    resize(width, height);
+    return true;
+}
+
+void GLWindow::close()
+{
+    if (fullscreen && window_ != nullptr) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_ShowCursor(SDL_ENABLE);
+        fullscreen = false;
+    }
+    if (context_ != nullptr) {
+        if (SDL_GL_MakeCurrent(window_, nullptr) != 0) {
+            showShutdownError("wglMakeCurrent() failed");
+        }
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+    if (window_ != nullptr) {
+        SDL_SetWindowData(window_, kWindowDataKey, nullptr);
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (videoStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStarted_ = false;
+    }
+}
+
+void GLWindow::resize(int newWidth, int newHeight)
+{
+    width = newWidth;
+    height = newHeight;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const int aspectHeight = height > 0 ? height : 1;
+    gluPerspective(kFieldOfViewDegrees, static_cast<double>(width) / aspectHeight, static_cast<double>(kNearPlane),
+                   kFarPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GLWindow::clear(unsigned int mask)
+{
+    glClear(mask);
+}
+
+void GLWindow::swapBuffers()
+{
+    SDL_GL_SwapWindow(window_);
+}
+
+void* GLWindow::nativeHandle() const
+{
+    return window_;
+}
+
+void pumpMessage()
+{
+    SDL_Event event;
+    if (SDL_PollEvent(&event) == 0) {
+        return;
+    }
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_QUIT:
+        quitRequested = true;
+        return;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            quitRequested = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            const int newWidth = event.window.data1;
+            const int newHeight = event.window.data2;
+            const int packedSize = ((newHeight & 0xFFFF) << 16) | (newWidth & 0xFFFF);
+            std::printf("yo resizeme %i %i %i %i\n", packedSize, 0, newWidth, newHeight);
+            SDL_Window* sdlWindow = SDL_GetWindowFromID(event.window.windowID);
+            auto* owner = sdlWindow != nullptr ? static_cast<GLWindow*>(SDL_GetWindowData(sdlWindow, kWindowDataKey))
+                                               : nullptr;
+            if (owner != nullptr) {
+                owner->resize(newWidth, newHeight);
+            }
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace tovnik

@@ -1,0 +1,5 @@
+#pragma once
+// Placeholder until the effects land.
+namespace tovnik {
+class NoiseLayers {};
+} // namespace tovnik

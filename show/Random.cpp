@@ -1,0 +1,11 @@
+#include "show/Random.hpp"
+
+namespace tovnik {
+
+RandomGenerator& showRandom()
+{
+    static RandomGenerator generator;
+    return generator;
+}
+
+} // namespace tovnik

@@ -1,0 +1,12 @@
+#pragma once
+// Writes 8-bit RGB PNG files (zlib-compressed, one IDAT chunk).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tovnik {
+
+// rows are given top row first, 3 bytes per pixel.
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbTopDown);
+
+} // namespace tovnik

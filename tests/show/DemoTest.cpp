@@ -1,0 +1,73 @@
+#include "show/Demo.hpp"
+#include "show/MillisecondClock.hpp"
+#include "show/ShowState.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tovnik {
+namespace {
+
+// Runs the show windowed on a driven clock of `msPerFrame` per frame and records each frame's
+// show time; `onFrame` may act on a frame before its swap.
+struct DrivenRun {
+    std::vector<float> times;
+    std::function<void(const Demo&)> onFrame;
+
+    void run(uint32_t msPerFrame)
+    {
+        driveMillisecondClock(0);
+        DemoOptions options;
+        options.fullscreen = false;
+        options.vsync = false;
+        options.frameDrawn = [this, msPerFrame](const Demo& demo) {
+            times.push_back(demo.showTime);
+            if (onFrame) {
+                onFrame(demo);
+            }
+            driveMillisecondClock(static_cast<uint32_t>(demo.framesDrawn() * msPerFrame));
+        };
+        {
+            Demo demo(std::move(options));
+            ASSERT_TRUE(demo.init());
+            demo.run();
+        }
+        useSystemMillisecondClock();
+    }
+};
+
+TEST(Demo, FirstFiveFramesDrawAtZeroAndTheLastFrameIsFirstPastTheEnd)
+{
+    DrivenRun run;
+    run.run(1000);  // one second per frame keeps the whole show short
+    ASSERT_GT(run.times.size(), 6u);
+    for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_EQ(run.times[frame], 0.0f);
+    }
+    EXPECT_GT(run.times[5], 0.0f);
+    EXPECT_GT(run.times.back(), Demo::kShowEndTime);
+    EXPECT_LE(run.times[run.times.size() - 2], Demo::kShowEndTime);
+}
+
+TEST(Demo, KeyPressEndsTheShowAfterTheCurrentFrame)
+{
+    DrivenRun run;
+    run.onFrame = [](const Demo& demo) {
+        if (demo.framesDrawn() == 3) {
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            key.key.keysym.sym = SDLK_ESCAPE;
+            SDL_PushEvent(&key);
+        }
+    };
+    run.run(16);
+    // Events the window itself queued at start-up come first, one per frame; the key follows.
+    EXPECT_GE(run.times.size(), 3u);
+    EXPECT_LT(run.times.size(), 16u);
+    EXPECT_TRUE(quitRequested);
+}
+
+} // namespace
+} // namespace tovnik
