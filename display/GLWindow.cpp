@@ -1,5 +1,6 @@
 #include "display/GLWindow.hpp"
 
+#include "display/DriverPinning.hpp"
 #include "display/MessageBox.hpp"
 #include "show/ShowState.hpp"
 
@@ -109,6 +110,7 @@ bool GLWindow::createContext(bool vsync)
         showStartupError("Can't Activate The GL Rendering Context.");
         return false;
     }
+    pinGLDrivers();
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
