@@ -24,7 +24,9 @@ constexpr uint32_t kLazyLimit = 96;     // a match at least this long is taken w
 constexpr uint32_t kChunkOps = 4096;    // the unit in which table sets are split
 constexpr uint32_t kMaxShortDistance = kShortDistanceBase[kShortMatchSlots - 1] + (1u << kShortDistanceBits[kShortMatchSlots - 1]);
 constexpr uint32_t kMaxCodedLength = 255; // largest length-slot value: base 224 plus 5 extra bits
-constexpr uint32_t kInvalid = 0xFFFFFFFF;
+// Zero bytes after the last code of an entry: readers may look 16 bits ahead of the symbol they
+// decode. Fewer than five, so that the unpacker's look-ahead for a next table set does not fire.
+constexpr size_t kTrailingBytes = 2;
 // Cost estimates of the parser, in bits.
 constexpr int32_t kLiteralBits = 8;
 constexpr int32_t kMatchSymbolBits = 7;
@@ -649,6 +651,7 @@ std::vector<std::vector<uint8_t>> encodeEntries(const std::vector<std::vector<ui
         previousPlan = &plan;
         tablesInPlace = false;
         packed.push_back(out.finishEntry());
+        packed.back().resize(packed.back().size() + kTrailingBytes, 0);
     }
     return packed;
 }
