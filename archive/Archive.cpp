@@ -70,7 +70,8 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
         }
         // Deciphering is not built in: an enciphered entry with a password fails here; without one
         // it decodes as it is and fails its CRC test.
-        if (!versionIsSupported(entry) || (passwordGiven && entry.isEnciphered())) {
+        // An entry whose packed data runs past the end of the image is truncated.
+        if (!versionIsSupported(entry) || !entry.packedComplete() || (passwordGiven && entry.isEnciphered())) {
             return 0;
         }
         OutputBuffer output;
