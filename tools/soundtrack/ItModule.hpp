@@ -94,7 +94,7 @@ struct ItInstrument {
     std::string name;
     int sample = 1;  // 1-based; every note plays this sample at its own pitch
     int newNoteAction = 0;  // 0 cut, 1 continue, 2 note off, 3 note fade
-    int fadeOut = 0;        // 0..1024
+    int fadeOut = 0;        // 0..256; a fading note falls silent after 2048 / fadeOut ticks
     int globalVolume = 128;
     int defaultPan = -1;    // 0..64, or -1 for none
     ItEnvelope volumeEnvelope;
