@@ -10,7 +10,6 @@ namespace tovnik::soundtrack {
 
 namespace {
 
-constexpr int kMixVolume = 48;
 constexpr int kMaxFineSlide = 9;
 constexpr uint8_t kFineUpFirst = 65;    // volume column: fine slide up 0..9
 constexpr uint8_t kFineDownFirst = 75;  // volume column: fine slide down 0..9
@@ -161,7 +160,7 @@ bool Arranger::arrange(const Score& score, ItModule& out, std::string& error)
     out.title = score.title;
     out.initialSpeed = kSpeed;
     out.initialTempo = kTempo;
-    out.mixVolume = kMixVolume;
+    out.mixVolume = score.mixVolume;
     out.rowsPerBeat = kRowsPerBar / 4;
     out.rowsPerMeasure = kRowsPerBar;
     const int tempoChannel = static_cast<int>(score.channels.size());

@@ -205,6 +205,10 @@ public:
         if (word == "length" && t.size() == 2) {
             return toInt(t[1], score_.lengthBars) && score_.lengthBars > 0 ? true : fail(error, "bad length");
         }
+        if (word == "mix" && t.size() == 2) {
+            const bool ok = toInt(t[1], score_.mixVolume) && score_.mixVolume >= 0 && score_.mixVolume <= 128;
+            return ok ? true : fail(error, "bad mix volume");
+        }
         if (word == "instrument") {
             return instrument(t, error);
         }

@@ -77,6 +77,7 @@ struct Section {
 struct Score {
     std::string title;
     int lengthBars = 0;
+    int mixVolume = 48;  // the module's mixing volume, 0..128
     std::vector<ScoreInstrument> instruments;
     std::vector<ScoreChannel> channels;
     std::vector<Chord> chords;
