@@ -5,10 +5,13 @@
 #include "show/GLExtensions.hpp"
 #include "support/SurfaceBytes.hpp"
 #include "support/SurfaceGLTest.hpp"
+#include "support/TgaBytes.hpp"
 
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -266,6 +269,75 @@ TEST_F(MeshTest, DisplayListsAreOwnedByOneMesh)
     mesh.reset();
     EXPECT_FALSE(glIsList(second));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+void appendU32(std::vector<uint8_t>& file, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        file.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
+
+void appendChunk(std::vector<uint8_t>& file, uint32_t type, uint32_t id, const char* name,
+                 const std::vector<uint8_t>& body)
+{
+    appendU32(file, type);
+    appendU32(file, id);
+    appendU32(file, static_cast<uint32_t>(body.size()));
+    std::vector<uint8_t> nameField(qiv::kNameFieldSize, 0);
+    std::copy(name, name + std::strlen(name), nameField.begin());
+    file.insert(file.end(), nameField.begin(), nameField.end());
+    file.insert(file.end(), body.begin(), body.end());
+}
+
+TEST_F(MeshTest, SceneDrawsItsTexturedMeshUnderItsTransform)
+{
+    constexpr uint32_t kTextureID = 1, kMeshID = 3, kTransformID = 4;
+    std::vector<uint8_t> file;
+    appendU32(file, qiv::kMagic);
+    appendU32(file, qiv::kHeaderWord);
+    appendChunk(file, qiv::kChunkTexture, kTextureID, "file1", test::textureBody("nosuchentry_2_2.tga"));
+    appendChunk(file, qiv::kChunkMaterial, kQuadMaterialID, "lambert2", test::materialBody({{kTextureID, 1}}));
+    appendChunk(file, qiv::kChunkMesh, kMeshID, "quadShape", test::meshBody(quadSpec()));
+    std::vector<uint8_t> transform;
+    for (float component : {0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 1.f, 1.f, 1.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f}) {
+        uint32_t bits;
+        std::memcpy(&bits, &component, sizeof bits);
+        appendU32(transform, bits);
+    }
+    appendChunk(file, qiv::kChunkTransform, kTransformID, "quad", transform);
+    std::vector<uint8_t> hierarchy;
+    for (uint32_t word : {1u, kTransformID, 1u, kMeshID}) {
+        appendU32(hierarchy, word);
+    }
+    appendChunk(file, qiv::kChunkHierarchy, 0, "DEFAULTHIERARCHY", hierarchy);
+
+    Scene scene;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(scene.loadFromMemory(file.data(), file.size()), Scene::kLoadOk);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(scene.meshes.size(), 1u);
+    EXPECT_NE(trace.find("vertices: 4\n"), std::string::npos);
+    EXPECT_NE(trace.find("Loading Texture... nosuchentry_2_2.tga\n"), std::string::npos)
+        << "the link pass's first draw loads the texture";
+    ASSERT_EQ(scene.meshes[0].groupMaterials[0], &scene.materials[0]);
+    EXPECT_NE(scene.meshes[0].displayList, 0u);
+
+    // The entry is not in the data image; give the texture its image as a successful load would.
+    const std::vector<uint8_t> texels = {200, 0, 0, 0, 200, 0, 0, 0, 200, 200, 200, 0};
+    const std::vector<uint8_t> tga = test::TgaBytes(2, 2, 24).pixels(texels).build();
+    ASSERT_TRUE(scene.textures[0].decode(tga.data(), tga.size()));
+    scene.textures[0].upload();
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT);
+    scene.update(0.0f);
+    scene.draw();
+    EXPECT_TRUE(test::colourNear(readPixel(160, 120), {200, 0, 0}));
+    EXPECT_TRUE(test::colourNear(readPixel(480, 120), {0, 200, 0}));
+    EXPECT_TRUE(test::colourNear(readPixel(160, 360), {0, 0, 200}));
+    EXPECT_TRUE(test::colourNear(readPixel(480, 360), {200, 200, 0}));
 }
 
 } // namespace
