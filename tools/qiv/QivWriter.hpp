@@ -43,8 +43,8 @@ private:
 
 struct TextureDesc {
     uint32_t id = 0;
-    std::string name;
-    std::string fileName;  // archive entry, e.g. "black.tga"
+    std::string name{};
+    std::string fileName{};  // archive entry, e.g. "black.tga"
 };
 
 struct AudioDesc {
@@ -58,11 +58,11 @@ struct TextureReference {
 
 struct MaterialDesc {
     uint32_t id = 0;
-    std::string name;
+    std::string name{};
     std::array<float, 4> color1 = {0.5f, 0.5f, 0.5f, 0.0f};
     std::array<float, 4> color2 = {};
     std::array<float, 4> color3 = {};
-    std::vector<TextureReference> textures;  // at most two
+    std::vector<TextureReference> textures{};  // at most two
 };
 
 struct LightDesc {
@@ -73,20 +73,20 @@ struct LightDesc {
 
 struct CameraDesc {
     uint32_t id = 0;
-    std::string name;
+    std::string name{};
     float fieldOfView = 0.950021505f;
 };
 
 struct MeshDesc {
     uint32_t id = 0;
-    std::string name;
-    std::vector<Vec3> positions;
-    std::vector<std::array<int32_t, 3>> faces;
+    std::string name{};
+    std::vector<Vec3> positions{};
+    std::vector<std::array<int32_t, 3>> faces{};
     int32_t numUVSets = 1;
-    std::vector<float> uvs;            // numUVSets * faces * 6: per face, (s, t) of corners 0, 1, 2
-    std::vector<float> cornerNormals;  // faces * 9: per face, the normals of corners 0, 1, 2
-    std::vector<int32_t> groupEnds;    // as stored: first face after each group, last face of the last
-    std::vector<uint32_t> groupMaterialIDs;
+    std::vector<float> uvs{};            // numUVSets * faces * 6: per face, (s, t) of corners 0, 1, 2
+    std::vector<float> cornerNormals{};  // faces * 9: per face, the normals of corners 0, 1, 2
+    std::vector<int32_t> groupEnds{};    // as stored: first face after each group, last face of the last
+    std::vector<uint32_t> groupMaterialIDs{};
 
     // Appends a group of faceCount faces after the previous groups, using material materialID, and
     // keeps groupEnds in the stored form.
@@ -98,22 +98,22 @@ struct MeshDesc {
 
 struct TransformDesc {
     uint32_t id = 0;
-    std::string name;
-    Vec3 translate;
-    Vec3 rotate;  // radians
+    std::string name{};
+    Vec3 translate{};
+    Vec3 rotate{};  // radians
     Vec3 scale = {1.0f, 1.0f, 1.0f};
-    Vec3 rotatePivot;
-    Vec3 scalePivot;
+    Vec3 rotatePivot{};
+    Vec3 scalePivot{};
 };
 
 struct JointDesc {
     uint32_t id = 0;
-    std::string name;
-    Vec3 translate;
-    Vec3 rotate;  // radians
+    std::string name{};
+    Vec3 translate{};
+    Vec3 rotate{};  // radians
     Vec3 scale = {1.0f, 1.0f, 1.0f};
-    Vec3 ori;         // radians
-    Vec3 rotateAxis;  // radians
+    Vec3 ori{};         // radians
+    Vec3 rotateAxis{};  // radians
 };
 
 struct KeyDesc {
@@ -125,10 +125,10 @@ struct KeyDesc {
 
 struct CurveDesc {
     uint32_t id = 0;
-    std::string name;
+    std::string name{};
     int32_t preInfinity = 0;
     int32_t postInfinity = 0;
-    std::vector<KeyDesc> keys;
+    std::vector<KeyDesc> keys{};
 };
 
 struct ConnectionDesc {
@@ -139,7 +139,7 @@ struct ConnectionDesc {
 
 struct HierarchyRecord {
     uint32_t parentID = 0;
-    std::vector<uint32_t> childIDs;
+    std::vector<uint32_t> childIDs{};
 };
 
 struct Influence {
@@ -149,24 +149,24 @@ struct Influence {
 
 struct SkinDesc {
     uint32_t meshID = 0;
-    std::vector<std::vector<Influence>> vertices;  // one list per vertex of the mesh
+    std::vector<std::vector<Influence>> vertices{};  // one list per vertex of the mesh
 };
 
 struct SceneDesc {
     bool writeInfo = true;
-    std::string infoText;  // at the start of the 536-byte INFO body
-    std::vector<TextureDesc> textures;
-    std::vector<AudioDesc> audios;
-    std::vector<MaterialDesc> materials;
-    std::vector<LightDesc> lights;
-    std::vector<CameraDesc> cameras;
-    std::vector<MeshDesc> meshes;
-    std::vector<TransformDesc> transforms;
-    std::vector<JointDesc> joints;
-    std::vector<CurveDesc> curves;
-    std::vector<ConnectionDesc> connections;
-    std::vector<HierarchyRecord> hierarchy;
-    std::vector<SkinDesc> skins;
+    std::string infoText{};  // at the start of the 536-byte INFO body
+    std::vector<TextureDesc> textures{};
+    std::vector<AudioDesc> audios{};
+    std::vector<MaterialDesc> materials{};
+    std::vector<LightDesc> lights{};
+    std::vector<CameraDesc> cameras{};
+    std::vector<MeshDesc> meshes{};
+    std::vector<TransformDesc> transforms{};
+    std::vector<JointDesc> joints{};
+    std::vector<CurveDesc> curves{};
+    std::vector<ConnectionDesc> connections{};
+    std::vector<HierarchyRecord> hierarchy{};
+    std::vector<SkinDesc> skins{};
 
     // Lists childID under parentID, appending to that parent's record (made on first use).
     void addChild(uint32_t parentID, uint32_t childID);
