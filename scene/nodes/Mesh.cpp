@@ -46,6 +46,10 @@ bool readArray(ByteReader& reader, int64_t count, size_t elementBytes, std::vect
     if (!fits(reader, count, elementBytes)) {
         return false;
     }
+    if (count == 0) {
+        out.clear();
+        return true;
+    }
     out.resize(static_cast<size_t>(count) * elementBytes / sizeof(T));
     return reader.bytes(out.data(), static_cast<size_t>(count) * elementBytes);
 }
