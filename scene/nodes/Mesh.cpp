@@ -1,15 +1,20 @@
 #include "scene/nodes/Mesh.hpp"
 
 #include "archive/ByteReader.hpp"
+#include "scene/nodes/Material.hpp"
 #include "show/GLExtensions.hpp"
 
 #include <GL/glext.h>
 
+#include <bit>
 #include <cstdio>
 #include <limits>
 
 namespace tovnik {
 namespace {
+
+// The arrays of a body are copied as they lie: little-endian values on a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr int kCorners = qiv::kIndicesPerFace;
 constexpr size_t kFloatBytes = 4;
