@@ -1,15 +1,20 @@
 #include "scene/nodes/Mesh.hpp"
 
 #include "archive/ByteReader.hpp"
+#include "scene/nodes/Material.hpp"
 #include "show/GLExtensions.hpp"
 
 #include <GL/glext.h>
 
+#include <bit>
 #include <cstdio>
 #include <limits>
 
 namespace tovnik {
 namespace {
+
+// The arrays of a body are copied as they lie: little-endian values on a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr int kCorners = qiv::kIndicesPerFace;
 constexpr size_t kFloatBytes = 4;
@@ -45,6 +50,10 @@ bool readArray(ByteReader& reader, int64_t count, size_t elementBytes, std::vect
 {
     if (!fits(reader, count, elementBytes)) {
         return false;
+    }
+    if (count == 0) {
+        out.clear();
+        return true;
     }
     out.resize(static_cast<size_t>(count) * elementBytes / sizeof(T));
     return reader.bytes(out.data(), static_cast<size_t>(count) * elementBytes);

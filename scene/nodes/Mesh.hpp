@@ -9,7 +9,6 @@
 // groupEnds: for every group but the last the first face after it; for the last its last face.
 #include "math/Vec3.hpp"
 #include "scene/nodes/DagNode.hpp"
-#include "scene/nodes/Material.hpp"
 
 #include <GL/gl.h>
 
@@ -18,6 +17,8 @@
 #include <vector>
 
 namespace tovnik {
+
+class Material;
 
 class Mesh : public DagNode {
 public:

@@ -42,6 +42,9 @@ std::optional<TgaImage> decodeTga(const uint8_t* data, size_t size)
     if (!reader.has(byteCount)) {
         return std::nullopt;
     }
+    if (byteCount == 0) {
+        return image;
+    }
     image.pixels.resize(byteCount);
     reader.bytes(image.pixels.data(), byteCount);
 

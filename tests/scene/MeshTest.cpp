@@ -6,12 +6,11 @@
 #include "support/SurfaceBytes.hpp"
 #include "support/SurfaceGLTest.hpp"
 #include "support/TgaBytes.hpp"
+#include "tools/qiv/QivWriter.hpp"
 
 #include <GL/glext.h>
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -271,46 +270,89 @@ TEST_F(MeshTest, DisplayListsAreOwnedByOneMesh)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-void appendU32(std::vector<uint8_t>& file, uint32_t value)
+// The quad as the scene writer describes it.
+qiv::MeshDesc quadDesc(uint32_t id, int32_t numUVSets)
 {
-    for (int i = 0; i < 4; ++i) {
-        file.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    const MeshSpec spec = quadSpec();
+    qiv::MeshDesc mesh;
+    mesh.id = id;
+    mesh.name = "quadShape";
+    mesh.positions = spec.positions;
+    mesh.faces = spec.faces;
+    mesh.numUVSets = numUVSets;
+    for (int32_t set = 0; set < numUVSets; ++set) {
+        for (float uv : spec.uvs) {
+            mesh.uvs.push_back(uv + static_cast<float>(set));
+        }
     }
+    for (size_t corner = 0; corner < 6; ++corner) {
+        mesh.cornerNormals.insert(mesh.cornerNormals.end(), {0.0f, static_cast<float>(corner), 1.0f});
+    }
+    return mesh;
 }
 
-void appendChunk(std::vector<uint8_t>& file, uint32_t type, uint32_t id, const char* name,
-                 const std::vector<uint8_t>& body)
+TEST_F(MeshTest, WrittenSurfaceChunksLoadAsDescribed)
 {
-    appendU32(file, type);
-    appendU32(file, id);
-    appendU32(file, static_cast<uint32_t>(body.size()));
-    std::vector<uint8_t> nameField(qiv::kNameFieldSize, 0);
-    std::copy(name, name + std::strlen(name), nameField.begin());
-    file.insert(file.end(), nameField.begin(), nameField.end());
-    file.insert(file.end(), body.begin(), body.end());
+    qiv::SceneDesc desc;
+    desc.textures = {{1, "file1", "black.tga"}, {2, "file2", "tiledwords_256_256.tga"}};
+    qiv::MaterialDesc plain;
+    plain.id = 7;
+    plain.name = "lambert1";
+    qiv::MaterialDesc textured;
+    textured.id = 8;
+    textured.name = "lambert2";
+    textured.color1 = {0, 0, 0, 0};
+    textured.textures = {{2, 1}, {1, 1}};
+    desc.materials = {plain, textured};
+    qiv::MeshDesc mesh = quadDesc(3, 2);
+    mesh.addGroup(1, 8);
+    mesh.addGroup(1, 7);
+    desc.meshes = {mesh};
+
+    Scene scene;
+    testing::internal::CaptureStdout();
+    const std::vector<uint8_t> file = qiv::writeScene(desc);
+    ASSERT_EQ(scene.loadFromMemory(file.data(), file.size()), Scene::kLoadOk);
+    testing::internal::GetCapturedStdout();
+
+    ASSERT_EQ(scene.textures.size(), 2u);
+    EXPECT_EQ(scene.textures[1].fileName, "tiledwords_256_256.tga");
+    EXPECT_EQ(scene.textures[1].name, "file2");
+    ASSERT_EQ(scene.materials.size(), 2u);
+    const Material& material = scene.materials[1];
+    EXPECT_EQ(material.textureRefs[0], &scene.textures[1]);
+    EXPECT_EQ(material.textureRefs[1], &scene.textures[0]);
+    EXPECT_EQ(material.textureIDs[0], 2);
+    EXPECT_FLOAT_EQ(scene.materials[0].color1[0], 0.5f);
+
+    ASSERT_EQ(scene.meshes.size(), 1u);
+    const Mesh& loaded = scene.meshes[0];
+    EXPECT_EQ(loaded.name, "quadShape");
+    EXPECT_EQ(loaded.positions, mesh.positions);
+    EXPECT_EQ(loaded.faceIndices, (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(loaded.uvs, mesh.uvs);
+    ASSERT_EQ(loaded.cornerNormals.size(), 6u);
+    EXPECT_EQ(loaded.cornerNormals[5], (Vec3{0, 5, 1}));
+    EXPECT_EQ(loaded.groupEnds, (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(loaded.groupMaterials, (std::vector<Material*>{&scene.materials[1], &scene.materials[0]}));
 }
 
 TEST_F(MeshTest, SceneDrawsItsTexturedMeshUnderItsTransform)
 {
     constexpr uint32_t kTextureID = 1, kMeshID = 3, kTransformID = 4;
-    std::vector<uint8_t> file;
-    appendU32(file, qiv::kMagic);
-    appendU32(file, qiv::kHeaderWord);
-    appendChunk(file, qiv::kChunkTexture, kTextureID, "file1", test::textureBody("nosuchentry_2_2.tga"));
-    appendChunk(file, qiv::kChunkMaterial, kQuadMaterialID, "lambert2", test::materialBody({{kTextureID, 1}}));
-    appendChunk(file, qiv::kChunkMesh, kMeshID, "quadShape", test::meshBody(quadSpec()));
-    std::vector<uint8_t> transform;
-    for (float component : {0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 1.f, 1.f, 1.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f}) {
-        uint32_t bits;
-        std::memcpy(&bits, &component, sizeof bits);
-        appendU32(transform, bits);
-    }
-    appendChunk(file, qiv::kChunkTransform, kTransformID, "quad", transform);
-    std::vector<uint8_t> hierarchy;
-    for (uint32_t word : {1u, kTransformID, 1u, kMeshID}) {
-        appendU32(hierarchy, word);
-    }
-    appendChunk(file, qiv::kChunkHierarchy, 0, "DEFAULTHIERARCHY", hierarchy);
+    qiv::SceneDesc desc;
+    desc.textures = {{kTextureID, "file1", "nosuchentry_2_2.tga"}};
+    qiv::MaterialDesc material;
+    material.id = kQuadMaterialID;
+    material.name = "lambert2";
+    material.textures = {{kTextureID, 1}};
+    desc.materials = {material};
+    qiv::MeshDesc mesh = quadDesc(kMeshID, 1);
+    mesh.addGroup(2, kQuadMaterialID);
+    desc.meshes = {mesh};
+    desc.transforms = {{kTransformID, "quad"}};
+    desc.addChild(kTransformID, kMeshID);
+    const std::vector<uint8_t> file = qiv::writeScene(desc);
 
     Scene scene;
     testing::internal::CaptureStdout();
