@@ -159,6 +159,74 @@ TEST_F(PartRenderer, EffectPartsDrawOnlyInsideTheirGates)
     }
 }
 
+TEST_F(PartRenderer, ScenePartsSetTheirRenderState)
+{
+    struct Case {
+        int part;
+        float time;
+        bool lighting, depthTest, depthWrites, culling, blending, texturing;
+        GLenum source, destination;  // blend factors; 0 when not set by the part
+        float grey;
+        bool clamp;
+        float distance;  // model-view translation along z
+    };
+    constexpr bool on = true;
+    constexpr bool off = false;
+    const Case cases[] = {
+        {1, 100.0f, on, off, off, on, on, on, GL_DST_COLOR, GL_DST_ALPHA, 1.0f, off, 0.0f},
+        {1, 136.0f, on, off, off, on, on, on, GL_DST_COLOR, GL_DST_ALPHA, 1.0f, on, 0.0f},
+        {2, 12.0f, on, off, off, on, on, on, GL_DST_COLOR, GL_ZERO, 0.1f, off, 0.0f},
+        {2, 254.0f, on, off, off, on, on, on, GL_DST_COLOR, GL_ZERO, 0.2f, on, 0.0f},
+        {3, 100.0f, off, off, on, off, off, on, 0, 0, 1.0f, off, 0.0f},
+        {4, 100.0f, on, on, on, on, off, off, 0, 0, 1.0f, off, 0.0f},
+        {5, 50.0f, off, on, on, off, on, on, GL_DST_COLOR, GL_DST_ALPHA, 1.0f, off, 0.0f},
+        {5, 85.0f, off, on, on, off, off, on, GL_DST_COLOR, GL_DST_ALPHA, 1.0f, off, 0.0f},
+        {5, 136.5f, off, on, on, off, on, on, GL_ONE, GL_ONE, 0.5f, off, 0.0f},
+        {5, 190.25f, off, on, on, off, on, on, GL_ONE, GL_ONE, 0.75f, off, 0.0f},
+        {5, 205.0f, off, on, on, off, off, on, GL_ONE, GL_ONE, 1.0f, off, 0.0f},
+        {6, 100.0f, on, off, on, on, off, on, 0, 0, 1.0f, off, 0.0f},
+        {7, 100.0f, off, off, on, off, on, on, GL_ONE, GL_ONE, 1.0f, off, 0.0f},
+        {8, 100.0f, off, off, on, off, off, on, 0, 0, 1.0f, off, -10.0f},
+        {9, 100.0f, off, off, on, off, off, on, 0, 0, 1.0f, off, 0.0f},
+        {10, 100.0f, off, off, on, off, off, off, 0, 0, 1.0f, off, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "part " << c.part << " at " << c.time << " s");
+        demo->showTime = c.time;
+        glMatrixMode(GL_MODELVIEW);
+        glTranslatef(1.0f, 2.0f, 3.0f);  // left over from an earlier part
+        demo->renderPart(c.part);
+
+        EXPECT_EQ(glIsEnabled(GL_LIGHTING), c.lighting);
+        EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), c.depthTest);
+        GLboolean depthWrites = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        EXPECT_EQ(depthWrites != GL_FALSE, c.depthWrites);
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.culling);
+        EXPECT_EQ(glIsEnabled(GL_BLEND), c.blending);
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D), c.texturing);
+        if (c.source != 0) {
+            GLint source = 0;
+            GLint destination = 0;
+            glGetIntegerv(GL_BLEND_SRC, &source);
+            glGetIntegerv(GL_BLEND_DST, &destination);
+            EXPECT_EQ(static_cast<GLenum>(source), c.source);
+            EXPECT_EQ(static_cast<GLenum>(destination), c.destination);
+        }
+        GLfloat colour[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_NEAR(colour[0], c.grey, 1e-5);
+        EXPECT_NEAR(colour[1], c.grey, 1e-5);
+        EXPECT_NEAR(colour[2], c.grey, 1e-5);
+        EXPECT_EQ(clampTextures, c.clamp);
+        GLfloat modelView[16] = {};
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+        EXPECT_EQ(modelView[12], 0.0f);
+        EXPECT_EQ(modelView[13], 0.0f);
+        EXPECT_EQ(modelView[14], c.distance);
+    }
+}
+
 TEST_F(PartRenderer, LineStreaksNeverDrawWhilePartSeventeenIsActive)
 {
     for (float time = 0.0f; time < 1.0f; time += 1.0f / 60.0f) {
