@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The archive's figures in one run:
+#  1. unpack throughput of a compressed entry against zlib's inflate on the same content
+#     (Google Benchmark medians; the content is a mixed file of text, binaries and noise);
+#  2. whole-process extraction of that entry: tovnik-rar against unar (medians of N runs);
+#  3. packed sizes of the show's images against gzip -9 of the same files.
+# usage: bench/archive_figures.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+runs=${2:-9}
+cmake --build "$build" --target tovnik-bench tovnik-rar > /dev/null
+rar="$build/tools/rar/tovnik-rar"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Mixed content of at least 4 MB: text, program code and generated data from this build.
+{
+  cat README.md scripts/*.sh archive/*.cpp archive/*.hpp tools/rar/*.cpp
+  head -c 1500000 "$build/tests/tovnik-tests"
+  find /usr/share/common-licenses -type f -exec cat {} + 2>/dev/null
+  head -c 1200000 "$build/libtovnik_engine.a"
+} > "$work/mixed.part"
+while [ "$(stat -c %s "$work/mixed.part")" -lt 4500000 ]; do cat "$work/mixed.part" "$work/mixed.part" | head -c 4500000 > "$work/mixed.grow"; mv "$work/mixed.grow" "$work/mixed.part"; done
+mv "$work/mixed.part" "$work/mixed.bin"
+size=$(stat -c %s "$work/mixed.bin")
+echo "content: $size bytes of mixed text and binaries"
+
+echo "== unpack throughput (median of 5 repetitions)"
+TOVNIK_BENCH_INPUT="$work/mixed.bin" "$build/bench/tovnik-bench" --benchmark_filter='rarUnpack|zlibInflate' \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv 2> /dev/null \
+  | awk -F, '/_median"/ {gsub(/"/, "", $1); name = $1; sub(/_median/, "", name); rate[name] = $7 / 1e6; printf "%-12s %8.1f MB/s\n", name, rate[name]}
+             END {if (rate["zlibInflate"] > 0) printf "ratio rar/zlib: %.2f (target at least 1)\n", rate["rarUnpack"] / rate["zlibInflate"]}'
+
+median_ms() {
+  local times=()
+  for _ in $(seq "$runs"); do
+    rm -rf "$work/out" && mkdir "$work/out"
+    local start end
+    start=$(date +%s%N)
+    "$@" > /dev/null 2>&1
+    end=$(date +%s%N)
+    times+=($(( (end - start) / 1000 )))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)] / 1000}'
+}
+
+echo "== whole-process extraction (median of $runs runs)"
+"$rar" pack "$work/mixed.rar" "$work/mixed.bin"
+echo "packed: $(stat -c %s "$work/mixed.rar") bytes; gzip -9: $(gzip -9 -c "$work/mixed.bin" | wc -c) bytes"
+ours=$(median_ms "$rar" extract "$work/mixed.rar" mixed.bin "$work/out/mixed.bin")
+if command -v unar > /dev/null; then
+  theirs=$(median_ms unar -q -f -o "$work/out" "$work/mixed.rar")
+  cmp -s "$work/out/mixed.bin" "$work/mixed.bin" || echo "warning: unar's output differs"
+  echo "tovnik-rar extract: $ours ms; unar: $theirs ms"
+  awk -v o="$ours" -v t="$theirs" 'BEGIN {printf "ratio unar/tovnik-rar: %.2f (target at least 3)\n", t / o}'
+else
+  echo "tovnik-rar extract: $ours ms; unar not installed"
+fi
+
+echo "== image sizes against gzip -9 of the same files"
+for image in music data; do
+  file="$build/images/$image.rar"
+  [ -f "$file" ] || { echo "$image: no image built"; continue; }
+  names=$("$rar" list "$file" | awk 'NR > 1 && NF >= 5 && $2 ~ /^[0-9]+$/ {print $1}')
+  gz=0
+  for name in $names; do
+    [ -f "$build/content/$name" ] && gz=$((gz + $(gzip -9 -n -c "$build/content/$name" | wc -c)))
+  done
+  count=$(printf '%s\n' $names | grep -c . || true)
+  echo "$image image: $(stat -c %s "$file") bytes, $count entries; gzip -9 of each file: $gz bytes"
+done
