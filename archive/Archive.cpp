@@ -79,7 +79,7 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
             if (!sizeIsPlausible(entry)) {
                 return 0;
             }
-            output.reset(static_cast<uint8_t*>(std::malloc(std::max<uint32_t>(entry.unpSize, 1))));
+            output.reset(static_cast<uint8_t*>(std::malloc(size_t{entry.unpSize} + Unpacker::kOutputSlack)));
             if (!output) {
                 return 0;
             }

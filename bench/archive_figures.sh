@@ -14,22 +14,20 @@ rar="$build/tools/rar/tovnik-rar"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Mixed content of at least 4 MB: text, program code and generated data from this build.
+# Mixed content of 4.5 MB: text, program code and data from this build.
 {
   cat README.md scripts/*.sh archive/*.cpp archive/*.hpp tools/rar/*.cpp
-  head -c 1500000 "$build/tests/tovnik-tests"
-  find /usr/share/common-licenses -type f -exec cat {} + 2>/dev/null
-  head -c 1200000 "$build/libtovnik_engine.a"
-} > "$work/mixed.part"
-while [ "$(stat -c %s "$work/mixed.part")" -lt 4500000 ]; do cat "$work/mixed.part" "$work/mixed.part" | head -c 4500000 > "$work/mixed.grow"; mv "$work/mixed.grow" "$work/mixed.part"; done
-mv "$work/mixed.part" "$work/mixed.bin"
+  find /usr/share/common-licenses -type f -exec cat {} + 2> /dev/null || true
+  cat "$build/tests/tovnik-tests" "$build/libtovnik_engine.a" "$build/bench/tovnik-bench"
+} > "$work/mixed.bin"
+truncate -s 4500000 "$work/mixed.bin"
 size=$(stat -c %s "$work/mixed.bin")
 echo "content: $size bytes of mixed text and binaries"
 
 echo "== unpack throughput (median of 5 repetitions)"
 TOVNIK_BENCH_INPUT="$work/mixed.bin" "$build/bench/tovnik-bench" --benchmark_filter='rarUnpack|zlibInflate' \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv 2> /dev/null \
-  | awk -F, '/_median"/ {gsub(/"/, "", $1); name = $1; sub(/_median/, "", name); rate[name] = $7 / 1e6; printf "%-12s %8.1f MB/s\n", name, rate[name]}
+  | awk -F, '/_median"/ {gsub(/"/, "", $1); name = $1; sub(/_median/, "", name); rate[name] = $6 / 1e6; printf "%-12s %8.1f MB/s\n", name, rate[name]}
              END {if (rate["zlibInflate"] > 0) printf "ratio rar/zlib: %.2f (target at least 1)\n", rate["rarUnpack"] / rate["zlibInflate"]}'
 
 median_ms() {
