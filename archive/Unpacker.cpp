@@ -237,9 +237,12 @@ void Unpacker::decodeLz(BitInput& input)
         remaining_ = remaining;
     };
     while (remaining >= 0) {
-        in.refill();
-        if (in.exhausted()) {
-            break;
+        // Only near the end of the data can the bits run out.
+        if (!in.refillFast()) [[unlikely]] {
+            in.refillSlow();
+            if (in.exhausted()) {
+                break;
+            }
         }
         if constexpr (!kDirect) {
             pos &= kWindowMask;

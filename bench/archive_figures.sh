@@ -30,30 +30,37 @@ TOVNIK_BENCH_INPUT="$work/mixed.bin" "$build/bench/tovnik-bench" --benchmark_fil
   | awk -F, '/_median"/ {gsub(/"/, "", $1); name = $1; sub(/_median/, "", name); rate[name] = $6 / 1e6; printf "%-12s %8.1f MB/s\n", name, rate[name]}
              END {if (rate["zlibInflate"] > 0) printf "ratio rar/zlib: %.2f (target at least 1)\n", rate["rarUnpack"] / rate["zlibInflate"]}'
 
+# Medians over N runs of the wall time and of the processor time (user + system) in milliseconds;
+# on a shared machine the processor time is the steadier figure.
 median_ms() {
-  local times=()
+  local walls=() cpus=()
+  local TIMEFORMAT='%3R %3U %3S'
   for _ in $(seq "$runs"); do
     rm -rf "$work/out" && mkdir "$work/out"
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null 2>&1
-    end=$(date +%s%N)
-    times+=($(( (end - start) / 1000 )))
+    local line
+    line=$({ time "$@" > /dev/null 2>&1; } 2>&1)
+    walls+=("$(awk '{print $1 * 1000}' <<< "$line")")
+    cpus+=("$(awk '{print ($2 + $3) * 1000}' <<< "$line")")
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)] / 1000}'
+  local wall cpu
+  wall=$(printf '%s\n' "${walls[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  cpu=$(printf '%s\n' "${cpus[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  echo "$wall $cpu"
 }
 
 echo "== whole-process extraction (median of $runs runs)"
 "$rar" pack "$work/mixed.rar" "$work/mixed.bin"
 echo "packed: $(stat -c %s "$work/mixed.rar") bytes; gzip -9: $(gzip -9 -c "$work/mixed.bin" | wc -c) bytes"
-ours=$(median_ms "$rar" extract "$work/mixed.rar" mixed.bin "$work/out/mixed.bin")
+read -r ours_wall ours_cpu <<< "$(median_ms "$rar" extract "$work/mixed.rar" mixed.bin "$work/out/mixed.bin")"
 if command -v unar > /dev/null; then
-  theirs=$(median_ms unar -q -f -o "$work/out" "$work/mixed.rar")
-  cmp -s "$work/out/mixed.bin" "$work/mixed.bin" || echo "warning: unar's output differs"
-  echo "tovnik-rar extract: $ours ms; unar: $theirs ms"
-  awk -v o="$ours" -v t="$theirs" 'BEGIN {printf "ratio unar/tovnik-rar: %.2f (target at least 3)\n", t / o}'
+  read -r unar_wall unar_cpu <<< "$(median_ms unar -q -f -o "$work/out" "$work/mixed.rar")"
+  unar -q -f -o "$work/out" "$work/mixed.rar" > /dev/null && cmp -s "$work/out/mixed.bin" "$work/mixed.bin" \
+    || echo "warning: unar's output differs"
+  echo "tovnik-rar extract: wall $ours_wall ms, cpu $ours_cpu ms; unar: wall $unar_wall ms, cpu $unar_cpu ms"
+  awk -v ow="$ours_wall" -v oc="$ours_cpu" -v tw="$unar_wall" -v tc="$unar_cpu" \
+    'BEGIN {printf "ratio unar/tovnik-rar: wall %.2f, cpu %.2f (target at least 3)\n", tw / ow, (oc > 0 ? tc / oc : 0)}'
 else
-  echo "tovnik-rar extract: $ours ms; unar not installed"
+  echo "tovnik-rar extract: wall $ours_wall ms, cpu $ours_cpu ms; unar not installed"
 fi
 
 echo "== image sizes against gzip -9 of the same files"
