@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ int usage()
     return 2;
 }
 
-// Loads with standard output silenced, so that eval prints only its own lines.
-uint32_t loadQuietly(tovnik::Scene& scene, const std::string& argument)
+// Runs action with standard output silenced, so that eval prints only its own lines (the loader's
+// and the teardown's trace lines go nowhere).
+template <typename Action>
+void silenced(Action action)
 {
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
@@ -30,7 +33,7 @@ uint32_t loadQuietly(tovnik::Scene& scene, const std::string& argument)
     if (saved >= 0 && sink >= 0) {
         dup2(sink, STDOUT_FILENO);
     }
-    const uint32_t result = tovnik::qiv::loadSceneArgument(scene, argument);
+    action();
     std::fflush(stdout);
     if (saved >= 0 && sink >= 0) {
         dup2(saved, STDOUT_FILENO);
@@ -41,7 +44,6 @@ uint32_t loadQuietly(tovnik::Scene& scene, const std::string& argument)
     if (saved >= 0) {
         close(saved);
     }
-    return result;
 }
 
 bool reportFailure(uint32_t result, const std::string& argument)
@@ -62,10 +64,9 @@ int main(int argc, char** argv)
     }
     const std::string command = argv[1];
     const std::string argument = argv[2];
-    tovnik::Scene scene;
     if (command == "dump" && argc == 3) {
-        const uint32_t result = tovnik::qiv::loadSceneArgument(scene, argument);
-        if (reportFailure(result, argument)) {
+        tovnik::Scene scene;
+        if (reportFailure(tovnik::qiv::loadSceneArgument(scene, argument), argument)) {
             return 1;
         }
         tovnik::qiv::printSummary(scene, stdout);
@@ -81,12 +82,14 @@ int main(int argc, char** argv)
                 return 2;
             }
         }
-        if (reportFailure(loadQuietly(scene, argument), argument)) {
-            return 1;
+        auto scene = std::make_unique<tovnik::Scene>();
+        uint32_t result = 0;
+        silenced([&] { result = tovnik::qiv::loadSceneArgument(*scene, argument); });
+        if (!reportFailure(result, argument)) {
+            tovnik::qiv::printEvaluation(*scene, times, stdout);
         }
-        tovnik::qiv::printEvaluation(scene, times, stdout);
-        std::fflush(stdout);
-        return 0;
+        silenced([&] { scene.reset(); });
+        return result == tovnik::Scene::kLoadOk ? 0 : 1;
     }
     return usage();
 }
