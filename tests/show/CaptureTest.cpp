@@ -3,16 +3,31 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 
 namespace {
 
-const std::string kCapture = std::string(TOVNIK_BINARY_DIR) + "/tovnik-capture";
+const std::string kBinaryDir = TOVNIK_BINARY_DIR;
 
 int runCapture(const std::string& arguments)
 {
-    const std::string command = kCapture + " " + arguments + " > /dev/null 2>&1";
+    const std::string command = kBinaryDir + "/tovnik-capture " + arguments + " > /dev/null 2>&1";
     return std::system(command.c_str());
+}
+
+// Runs a program of the build with the given environment; returns its exit status and stderr.
+std::pair<int, std::string> runWithEnvironment(const std::string& environment, const std::string& program)
+{
+    const auto errors = std::filesystem::temp_directory_path() / "tovnik-stderr.txt";
+    const std::string command =
+        "env " + environment + " " + kBinaryDir + "/" + program + " > /dev/null 2> " + errors.string();
+    const int status = std::system(command.c_str());
+    std::ifstream in(errors);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(errors);
+    return {status, text};
 }
 
 std::string lastLine(const std::filesystem::path& path)
@@ -56,6 +71,25 @@ TEST(Capture, RefusesBadCommandLines)
 {
     for (const char* arguments : {"--fps 0", "--fps x", "--until -1", "--bogus 1", "--at"}) {
         EXPECT_NE(runCapture(arguments), 0) << arguments;
+    }
+}
+
+TEST(Capture, WithoutADisplayTheShowSaysSoAndFails)
+{
+    // The dummy video driver has no GL; with no display at all SDL's video does not start.
+    const struct {
+        const char* environment;
+        const char* program;
+        const char* message;
+    } cases[] = {
+        {"SDL_VIDEODRIVER=dummy", "tovnik-capture", "ERROR: "},
+        {"SDL_VIDEODRIVER=dummy", "tovnik", "ERROR: "},
+        {"-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "tovnik", "ERROR: Failed To Register The Window Class."},
+    };
+    for (const auto& c : cases) {
+        const auto [status, errors] = runWithEnvironment(c.environment, c.program);
+        EXPECT_NE(status, 0) << c.program << " with " << c.environment;
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
     }
 }
 
