@@ -1,13 +1,116 @@
-// Placeholder until the archive reader lands: every extraction fails.
 #include "archive/Archive.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "archive/ArchiveReader.hpp"
+#include "archive/Crc32.hpp"
+#include "archive/Unpacker.hpp"
 
 namespace tovnik {
 
-int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char*, EmbeddedArchive*, const char*)
+using namespace rar;
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+using OutputBuffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+// Whether the entry's packed data can hold unpSize bytes at all: stored data byte for byte, and a
+// compressed stream at most kMaxMatchLength bytes for every bit. A size that cannot be met is refused
+// before the output buffer is allocated.
+bool sizeIsPlausible(const ArchiveEntry& entry)
 {
-    *outBuffer = nullptr;
-    *outSize = 0;
-    return 0;
+    if (entry.isStored()) {
+        return entry.unpSize <= entry.packedInImage;
+    }
+    return entry.unpSize <= static_cast<uint64_t>(entry.packedInImage) * 8 * kMaxMatchLength;
+}
+
+bool versionIsSupported(const ArchiveEntry& entry)
+{
+    return entry.unpVersion >= kUnpVersionMin && entry.unpVersion <= kUnpVersion;
+}
+
+} // namespace
+
+int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name, EmbeddedArchive* archive,
+                       const char* password)
+{
+    if (outBuffer != nullptr) {
+        *outBuffer = nullptr;
+    }
+    if (outSize != nullptr) {
+        *outSize = 0;
+    }
+    if (outBuffer == nullptr || outSize == nullptr || name == nullptr || archive == nullptr) {
+        return 0;
+    }
+    archive->position = 0;
+    ArchiveReader reader(archive->data, archive->size);
+    if (!reader.readMainHeader()) {
+        return 0;
+    }
+    const bool passwordGiven = password != nullptr && password[0] != '\0';
+    std::unique_ptr<Unpacker> unpacker;
+
+    for (;;) {
+        ArchiveEntry entry;
+        if (reader.next(entry) != ArchiveReader::Step::Entry) {
+            return 0;
+        }
+        archive->position = reader.position();
+        const bool found = !entry.isDirectory() && archiveNamesMatch(name, entry.name);
+        if (!found && !reader.isSolid()) {
+            continue;
+        }
+        // Deciphering is not built in: an enciphered entry with a password fails here; without one
+        // it decodes as it is and fails its CRC test.
+        // An entry whose packed data runs past the end of the image is truncated.
+        if (!versionIsSupported(entry) || !entry.packedComplete() || (passwordGiven && entry.isEnciphered())) {
+            return 0;
+        }
+        OutputBuffer output;
+        if (found) {
+            if (!sizeIsPlausible(entry)) {
+                return 0;
+            }
+            output.reset(static_cast<uint8_t*>(std::malloc(std::max<uint32_t>(entry.unpSize, 1))));
+            if (!output) {
+                return 0;
+            }
+        }
+
+        uint32_t count = 0;
+        if (entry.isStored()) {
+            // A stored entry ahead of the requested one in a solid archive is skipped.
+            if (found && entry.unpSize > 0) {
+                count = entry.unpSize;
+                std::memcpy(output.get(), entry.packed, count);
+            }
+        } else {
+            if (!unpacker) {
+                unpacker = std::make_unique<Unpacker>();
+                if (!unpacker->allocate()) {
+                    return 0;
+                }
+            }
+            count = unpacker->unpackEntry(entry.packed, entry.packedInImage, entry.unpSize,
+                                          entry.isSolidContinuation(), output.get());
+        }
+        if (found) {
+            if (count != entry.unpSize || Crc32::of(output.get(), count) != entry.fileCrc) {
+                return 0;
+            }
+            *outBuffer = output.release();
+            *outSize = count;
+            return 1;
+        }
+    }
 }
 
 } // namespace tovnik

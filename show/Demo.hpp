@@ -20,6 +20,9 @@ class LineStreaks;
 struct DemoOptions {
     bool fullscreen = true;
     bool vsync = true;
+    // Music through the offline output, which plays only what the owner pulls each frame through
+    // music->audio().pull() (capture, tests); otherwise through the audio device.
+    bool offlineAudio = false;
     // Called once per frame after the parts are drawn and before the swap (capture, tests).
     std::function<void(const class Demo&)> frameDrawn;
 };
@@ -60,6 +63,7 @@ public:
     int glitchRoll = 0;
     float glitchInterval = 0.01f;
     float glitchTimer = 0.0f;
+    bool dspOn = false;  // what updateGlitch last told the music's noise effect
     std::unique_ptr<int[]> partTypes;
     PartSchedule schedule;
 

@@ -1,0 +1,64 @@
+#pragma once
+// Walks the blocks of an in-memory RAR 2.0 archive image: the marker, the main header, then one file
+// entry after another. Blocks of other types (comments, recovery records, ...) are skipped by their
+// sizes; the end block, a sub-block or the end of the image ends the walk. Every size is checked
+// against the image, so lying headers cannot move a read outside it.
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/RarFormat.hpp"
+
+namespace tovnik {
+
+struct ArchiveEntry {
+    uint8_t headType = 0;
+    uint16_t headFlags = 0;
+    uint16_t headSize = 0;
+    uint32_t packSize = 0;
+    uint32_t unpSize = 0;
+    uint8_t hostOs = 0;
+    uint32_t fileCrc = 0;
+    uint32_t fileTime = 0;
+    uint8_t unpVersion = 0;
+    uint8_t method = 0;
+    uint32_t fileAttributes = 0;
+    char name[rar::kMaxNameLength + 1] = {}; // cut at 259 bytes and at a NUL, terminated
+    const uint8_t* packed = nullptr;          // the packed data, as far as the image holds it
+    uint32_t packedInImage = 0;
+
+    bool isDirectory() const { return (headFlags & rar::kDictionaryMask) == rar::kDirectory; }
+    bool isSolidContinuation() const { return (headFlags & rar::kSolidEntry) != 0; }
+    bool isEnciphered() const { return (headFlags & rar::kEnciphered) != 0; }
+    bool isStored() const { return method == rar::kMethodStored; }
+    bool packedComplete() const { return packedInImage == packSize; }
+};
+
+class ArchiveReader {
+public:
+    enum class Step { Entry, End, SubBlock, Failed };
+
+    ArchiveReader(const uint8_t* data, uint32_t size) : data_(data), size_(data ? size : 0) {}
+
+    // Reads the marker and the main header; false when the image begins with neither marker or is
+    // too short for them.
+    bool readMainHeader();
+    bool isSolid() const { return (mainFlags_ & rar::kArchiveSolid) != 0; }
+
+    // Moves to the next file entry. Entry: the entry is filled in and the walk stands behind it.
+    // End: no more entries. SubBlock: a sub-block stops the walk. Failed: a block's size is broken.
+    Step next(ArchiveEntry& entry);
+
+    uint32_t position() const { return static_cast<uint32_t>(position_); }
+
+private:
+    const uint8_t* data_;
+    uint32_t size_;
+    uint64_t position_ = 0;
+    uint16_t mainFlags_ = 0;
+};
+
+// Names match regardless of ASCII letter case, with backslash, slash and underscore interchangeable;
+// both are cut at 259 bytes.
+bool archiveNamesMatch(const char* requested, const char* entryName);
+
+} // namespace tovnik

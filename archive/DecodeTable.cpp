@@ -1,0 +1,46 @@
+#include "archive/DecodeTable.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+namespace tovnik {
+
+void DecodeTable::build(const uint8_t* lengths, uint32_t n)
+{
+    uint32_t count[16] = {};
+    for (uint32_t i = 0; i < n; ++i) {
+        ++count[lengths[i] & 15];
+    }
+    count[0] = 0;
+    decodeLen[0] = 0;
+    decodePos[0] = 0;
+    uint32_t next[16] = {};
+    uint32_t c = 0;
+    for (uint32_t len = 1; len < 16; ++len) {
+        c = 2 * (c + count[len]);
+        decodeLen[len] = std::min<uint32_t>(c << (15 - len), 0xFFFF);
+        decodePos[len] = decodePos[len - 1] + count[len - 1];
+        next[len] = decodePos[len];
+    }
+    std::fill(std::begin(decodeNum), std::end(decodeNum), 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (lengths[i] != 0) {
+            decodeNum[next[lengths[i] & 15]++] = static_cast<uint16_t>(i);
+        }
+    }
+    maxNum = n;
+
+    // A prefix resolves in one lookup when the lowest and the highest 16-bit windows that start with
+    // it decode to the same length and index with a code no longer than the prefix: both are
+    // monotonic in the window, so every window in between decodes the same way.
+    constexpr uint32_t kLowBits = 16 - kQuickBits;
+    for (uint32_t prefix = 0; prefix < (1u << kQuickBits); ++prefix) {
+        const uint32_t low = prefix << kLowBits;
+        const uint32_t high = low | ((1u << kLowBits) - 1);
+        const uint32_t len = lengthFor(low);
+        const bool resolved = len <= kQuickBits && lengthFor(high) == len && indexFor(low, len) == indexFor(high, len);
+        quick[prefix] = resolved ? static_cast<uint16_t>(len << kQuickLengthShift | symbolFor(low, len)) : 0;
+    }
+}
+
+} // namespace tovnik

@@ -1,0 +1,301 @@
+#include "archive/Unpacker.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace tovnik {
+
+using namespace rar;
+
+void Unpacker::FreeDeleter::operator()(uint8_t* p) const { std::free(p); }
+
+bool Unpacker::allocate()
+{
+    // calloc hands out fresh zeroed pages for a block this large, so the first entry needs no clearing.
+    window_.reset(static_cast<uint8_t*>(std::calloc(kWindowSize + kWindowSlack, 1)));
+    windowUsed_ = false;
+    return window_ != nullptr;
+}
+
+void Unpacker::resetState()
+{
+    currentChannel_ = 0;
+    predictors_.fill(AudioPredictor{});
+    crossChannelDelta_ = 0;
+    recentDistances_.fill(0);
+    previousLengths_.fill(0);
+    recentIndex_ = 0;
+    lastDistance_ = 0;
+    lastLength_ = 0;
+    writePos_ = 0;
+    flushedPos_ = 0;
+    if (windowUsed_) {
+        std::memset(window_.get(), 0, kWindowSize);
+    }
+}
+
+uint32_t Unpacker::unpackEntry(const uint8_t* packed, size_t packedSize, uint32_t unpSize, bool solidContinuation,
+                               uint8_t* output)
+{
+    BitInput in(packed, packedSize);
+    output_ = output;
+    outputCount_ = 0;
+    unpSize_ = unpSize;
+    flushCount_ = 0;
+    windowUsed_ = true;
+    if (!solidContinuation) {
+        resetState();
+        readTables(in);
+    }
+    remaining_ = static_cast<int64_t>(unpSize) - 1;
+    while (remaining_ >= 0) {
+        in.refill();
+        if (in.exhausted()) {
+            break;
+        }
+        if (audioMode_) {
+            decodeAudio(in);
+        } else {
+            decodeLz(in);
+        }
+    }
+
+    // A solid continuation takes the tables that follow the end of the entry before it.
+    constexpr uint64_t kLookAheadBytes = 5;
+    in.refill();
+    if (in.bytesLeft() >= kLookAheadBytes) {
+        if (audioMode_) {
+            if (decodeSymbol(in, channelTables_[currentChannel_]) == kAudioTableSwitch) {
+                readTables(in);
+            }
+        } else if (decodeSymbol(in, mainTable_) == kTableSwitch) {
+            readTables(in);
+        }
+    }
+    writePos_ &= kWindowMask;
+    flush();
+    return outputCount_;
+}
+
+uint32_t Unpacker::decodeSymbol(BitInput& in, const DecodeTable& table) const
+{
+    const uint32_t bits = in.peek16();
+    const uint32_t quick = table.quick[bits >> (16 - DecodeTable::kQuickBits)];
+    if (quick != 0) {
+        in.skip(quick >> DecodeTable::kQuickLengthShift);
+        return quick & DecodeTable::kQuickSymbolMask;
+    }
+    const uint32_t len = table.lengthFor(bits);
+    in.skip(len);
+    return table.symbolFor(bits, len);
+}
+
+bool Unpacker::readTables(BitInput& in)
+{
+    in.refill();
+    const uint32_t header = in.peek16();
+    audioMode_ = (header & kAudioBlockBit) != 0;
+    if ((header & kKeepLengthsBit) == 0) {
+        previousLengths_.fill(0);
+    }
+    in.skip(2);
+    uint32_t tableSize = kLzTableSize;
+    if (audioMode_) {
+        channelCount_ = ((header >> 12) & 3) + 1;
+        if (currentChannel_ >= channelCount_) {
+            currentChannel_ = 0;
+        }
+        in.skip(2);
+        tableSize = channelCount_ * kAudioSymbols;
+    }
+
+    uint8_t levelLengths[kLevelSymbols];
+    for (uint8_t& length : levelLengths) {
+        in.refill();
+        length = static_cast<uint8_t>(in.take(4));
+    }
+    lengthsTable_.build(levelLengths, kLevelSymbols);
+
+    std::array<uint8_t, kMaxTableSize> lengths{};
+    uint32_t i = 0;
+    while (i < tableSize) {
+        in.refill();
+        const uint32_t s = decodeSymbol(in, lengthsTable_);
+        if (s < kRepeatPreviousLength) {
+            lengths[i] = static_cast<uint8_t>((s + previousLengths_[i]) & 15);
+            ++i;
+        } else if (s == kRepeatPreviousLength) {
+            const uint32_t n = in.take(2) + 3;
+            const uint8_t previous = i > 0 ? lengths[i - 1] : 0;
+            for (uint32_t k = 0; k < n && i < tableSize; ++k) {
+                lengths[i++] = previous;
+            }
+        } else {
+            const uint32_t n = s == kShortZeroRun ? in.take(3) + 3 : in.take(7) + 11;
+            i = std::min(i + n, tableSize);
+        }
+    }
+
+    if (audioMode_) {
+        for (uint32_t c = 0; c < channelCount_; ++c) {
+            channelTables_[c].build(lengths.data() + c * kAudioSymbols, kAudioSymbols);
+        }
+    } else {
+        mainTable_.build(lengths.data(), kMainSymbols);
+        distanceTable_.build(lengths.data() + kMainSymbols, kDistanceSymbols);
+        repeatLengthTable_.build(lengths.data() + kMainSymbols + kDistanceSymbols, kRepeatLengthSymbols);
+    }
+    previousLengths_ = lengths;
+    return !in.exhausted();
+}
+
+bool Unpacker::flushWanted() const
+{
+    return ((flushedPos_ - writePos_) & kWindowMask) < kFlushMargin && flushedPos_ != writePos_;
+}
+
+void Unpacker::flush()
+{
+    ++flushCount_;
+    if (output_ != nullptr) {
+        const bool wraps = writePos_ < flushedPos_;
+        const uint32_t first = (wraps ? kWindowSize : writePos_) - flushedPos_;
+        const uint32_t second = wraps ? writePos_ : 0;
+        if (static_cast<uint64_t>(outputCount_) + first + second > unpSize_) {
+            remaining_ = -1;
+        } else {
+            std::memcpy(output_ + outputCount_, window_.get() + flushedPos_, first);
+            std::memcpy(output_ + outputCount_ + first, window_.get(), second);
+            outputCount_ += first + second;
+        }
+    }
+    flushedPos_ = writePos_;
+}
+
+void Unpacker::pushDistance(uint32_t distance)
+{
+    recentDistances_[recentIndex_ & (kRecentDistances - 1)] = distance;
+    ++recentIndex_;
+}
+
+void Unpacker::copyMatch(uint32_t length, uint32_t distance)
+{
+    uint8_t* const window = window_.get();
+    const uint32_t dst = writePos_;
+    const uint32_t src = (dst - distance) & kWindowMask;
+    constexpr uint32_t kChunk = 8;
+    const uint32_t apart = std::min(distance, kWindowSize - distance); // of source and destination, either way
+    if (dst + length <= kWindowSize && src + length <= kWindowSize && apart >= kChunk) {
+        // Eight bytes at a time: every chunk reads bytes that are final before it writes. The bytes
+        // the last chunk writes beyond the match are put back.
+        uint8_t* d = window + dst;
+        const uint8_t* s = window + src;
+        uint8_t saved[kChunk];
+        std::memcpy(saved, d + length, kChunk);
+        for (uint32_t i = 0; i < length; i += kChunk) {
+            uint8_t chunk[kChunk];
+            std::memcpy(chunk, s + i, kChunk);
+            std::memcpy(d + i, chunk, kChunk);
+        }
+        std::memcpy(d + length, saved, kChunk);
+    } else if (distance != kWindowSize) {
+        for (uint32_t i = 0; i < length; ++i) {
+            window[(dst + i) & kWindowMask] = window[(src + i) & kWindowMask];
+        }
+    }
+    writePos_ = (dst + length) & kWindowMask;
+}
+
+void Unpacker::decodeLz(BitInput& in)
+{
+    uint8_t* const window = window_.get();
+    while (remaining_ >= 0) {
+        in.refill();
+        if (in.exhausted()) {
+            return;
+        }
+        writePos_ &= kWindowMask;
+        if (flushWanted()) {
+            flush();
+            if (remaining_ < 0) {
+                return;
+            }
+        }
+        const uint32_t s = decodeSymbol(in, mainTable_);
+        if (s < kRepeatLastMatch) {
+            window[writePos_++] = static_cast<uint8_t>(s);
+            --remaining_;
+            continue;
+        }
+        uint32_t length;
+        uint32_t distance;
+        if (s >= kLengthSlotFirst) {
+            const uint32_t slot = s - kLengthSlotFirst;
+            length = kLengthBase[slot] + kLongMatchMinLength + in.take(kLengthBits[slot]);
+            const uint32_t d = decodeSymbol(in, distanceTable_);
+            distance = kDistanceBase[d] + 1 + in.take(kDistanceBits[d]);
+            length += (distance >= kFarDistance) + (distance >= kMiddleDistance);
+            lastDistance_ = distance;
+            lastLength_ = length;
+        } else if (s == kTableSwitch) {
+            readTables(in);
+            if (audioMode_) {
+                return;
+            }
+            continue;
+        } else if (s == kRepeatLastMatch) {
+            length = lastLength_;
+            distance = lastDistance_;
+        } else if (s < kShortMatchFirst) {
+            distance = recentDistances_[(recentIndex_ - (s - kRepeatLastMatch)) & (kRecentDistances - 1)];
+            const uint32_t slot = decodeSymbol(in, repeatLengthTable_);
+            length = kLengthBase[slot] + kRecentMatchMinLength + in.take(kLengthBits[slot]);
+            length += (distance >= kFarDistance) + (distance >= kMiddleDistance) + (distance >= kNearDistance);
+            lastDistance_ = distance;
+            lastLength_ = length;
+        } else {
+            const uint32_t slot = s - kShortMatchFirst;
+            distance = kShortDistanceBase[slot] + 1 + in.take(kShortDistanceBits[slot]);
+            length = kShortMatchLength;
+            lastDistance_ = distance;
+            lastLength_ = length;
+        }
+        pushDistance(distance);
+        remaining_ -= length;
+        copyMatch(length, distance);
+    }
+}
+
+void Unpacker::decodeAudio(BitInput& in)
+{
+    uint8_t* const window = window_.get();
+    while (remaining_ >= 0) {
+        in.refill();
+        if (in.exhausted()) {
+            return;
+        }
+        writePos_ &= kWindowMask;
+        if (flushWanted()) {
+            flush();
+            if (remaining_ < 0) {
+                return;
+            }
+        }
+        const uint32_t s = decodeSymbol(in, channelTables_[currentChannel_]);
+        if (s == kAudioTableSwitch) {
+            readTables(in);
+            if (!audioMode_) {
+                return;
+            }
+            continue;
+        }
+        window[writePos_++] = predictors_[currentChannel_].decode(static_cast<uint8_t>(s), crossChannelDelta_);
+        if (++currentChannel_ == channelCount_) {
+            currentChannel_ = 0;
+        }
+        --remaining_;
+    }
+}
+
+} // namespace tovnik

@@ -1,0 +1,81 @@
+#pragma once
+// The RAR 2.0 decoder of one extraction: canonical-Huffman literals and LZ77 matches over a 1 MiB
+// circular window, and audio blocks through per-channel predictors. The window, the tables, the match
+// state and the predictors carry from one entry to a solid continuation; decoded bytes are copied
+// out of the window in large pieces, only for the requested entry.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "archive/AudioPredictor.hpp"
+#include "archive/BitInput.hpp"
+#include "archive/DecodeTable.hpp"
+#include "archive/RarFormat.hpp"
+
+namespace tovnik {
+
+class Unpacker {
+public:
+    // Free space ahead of writePos below which the window is copied out: the longest match is 260.
+    static constexpr uint32_t kFlushMargin = 270;
+    // Slack after the window so that a match may be copied eight bytes at a time.
+    static constexpr uint32_t kWindowSlack = 16;
+
+    // Allocates the window; false when memory is short.
+    bool allocate();
+
+    // Decodes one entry from its packed bytes. When output is not null, the entry's bytes are copied
+    // there, never more than unpSize of them; returns how many were copied.
+    uint32_t unpackEntry(const uint8_t* packed, size_t packedSize, uint32_t unpSize, bool solidContinuation,
+                         uint8_t* output);
+
+    // Window flushes of the last entry, the final one included.
+    uint32_t flushCount() const { return flushCount_; }
+
+private:
+    struct FreeDeleter {
+        void operator()(uint8_t* p) const;
+    };
+
+    void resetState();
+    bool readTables(BitInput& in);
+    uint32_t decodeSymbol(BitInput& in, const DecodeTable& table) const;
+    void decodeLz(BitInput& in);
+    void decodeAudio(BitInput& in);
+    void copyMatch(uint32_t length, uint32_t distance);
+    void pushDistance(uint32_t distance);
+    bool flushWanted() const;
+    void flush();
+
+    std::unique_ptr<uint8_t[], FreeDeleter> window_;
+    bool windowUsed_ = false;
+    uint32_t writePos_ = 0;
+    uint32_t flushedPos_ = 0;
+    int64_t remaining_ = 0;
+
+    uint8_t* output_ = nullptr;
+    uint32_t outputCount_ = 0;
+    uint32_t unpSize_ = 0;
+    uint32_t flushCount_ = 0;
+
+    DecodeTable lengthsTable_;
+    DecodeTable mainTable_;
+    DecodeTable distanceTable_;
+    DecodeTable repeatLengthTable_;
+    std::array<DecodeTable, rar::kMaxChannels> channelTables_;
+    std::array<uint8_t, rar::kMaxTableSize> previousLengths_{};
+
+    std::array<uint32_t, rar::kRecentDistances> recentDistances_{};
+    uint32_t recentIndex_ = 0;
+    uint32_t lastDistance_ = 0;
+    uint32_t lastLength_ = 0;
+
+    bool audioMode_ = false;
+    uint32_t channelCount_ = 1;
+    uint32_t currentChannel_ = 0;
+    std::array<AudioPredictor, rar::kMaxChannels> predictors_{};
+    int32_t crossChannelDelta_ = 0;
+};
+
+} // namespace tovnik

@@ -1,0 +1,162 @@
+// tovnik-rar: list IMAGE | extract IMAGE NAME [OUT] [--password P] | pack OUT [--solid] [--store] [--audio] FILES...
+// IMAGE is a file, or @data / @music for the images built into the program. Errors go to standard
+// error with a non-zero exit status.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "PackFiles.hpp"
+#include "archive/Archive.hpp"
+#include "archive/ArchiveReader.hpp"
+#include "archive/EmbeddedImages.hpp"
+
+namespace {
+
+using namespace tovnik;
+
+int usage()
+{
+    std::fprintf(stderr, "usage: tovnik-rar list IMAGE\n"
+                         "       tovnik-rar extract IMAGE NAME [OUT] [--password P]\n"
+                         "       tovnik-rar pack OUT [--solid] [--store] [--audio] FILES...\n"
+                         "IMAGE is a file, @data or @music.\n");
+    return 2;
+}
+
+// The image's bytes: an embedded image, or a file read into storage.
+bool loadImage(const std::string& name, std::vector<uint8_t>& storage, EmbeddedArchive& archive)
+{
+    if (name == "@data" || name == "@music") {
+        archive = name == "@data" ? dataImage() : musicImage();
+        return true;
+    }
+    std::optional<std::vector<uint8_t>> bytes = rarpack::readWholeFile(name);
+    if (!bytes || bytes->size() > UINT32_MAX) {
+        return false;
+    }
+    storage = std::move(*bytes);
+    archive = {storage.data(), static_cast<uint32_t>(storage.size()), 0};
+    return true;
+}
+
+int list(const std::string& imageName)
+{
+    std::vector<uint8_t> storage;
+    EmbeddedArchive archive;
+    if (!loadImage(imageName, storage, archive)) {
+        std::fprintf(stderr, "tovnik-rar: cannot read %s\n", imageName.c_str());
+        return 1;
+    }
+    ArchiveReader reader(archive.data, archive.size);
+    if (!reader.readMainHeader()) {
+        std::fprintf(stderr, "tovnik-rar: %s is not a RAR archive\n", imageName.c_str());
+        return 1;
+    }
+    std::printf("%-32s %10s %10s %6s %8s %s\n", "name", "size", "packed", "method", "crc", "flags");
+    ArchiveEntry entry;
+    ArchiveReader::Step step;
+    int count = 0;
+    while ((step = reader.next(entry)) == ArchiveReader::Step::Entry) {
+        std::printf("%-32s %10u %10u %6s %08X %s%s%s\n", entry.name, entry.unpSize, entry.packSize,
+                    entry.isDirectory() ? "dir" : entry.isStored() ? "store" : "lz", entry.fileCrc,
+                    entry.isSolidContinuation() ? "solid " : "", entry.isEnciphered() ? "enciphered " : "",
+                    entry.packedComplete() ? "" : "truncated");
+        ++count;
+    }
+    std::printf("%d entries%s\n", count, reader.isSolid() ? ", solid archive" : "");
+    if (step == ArchiveReader::Step::Failed) {
+        std::fprintf(stderr, "tovnik-rar: %s: broken block header\n", imageName.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int extract(int argc, char** argv)
+{
+    std::vector<std::string> positional;
+    const char* password = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
+            password = argv[++i];
+        } else {
+            positional.push_back(argv[i]);
+        }
+    }
+    if (positional.size() < 2 || positional.size() > 3) {
+        return usage();
+    }
+    std::vector<uint8_t> storage;
+    EmbeddedArchive archive;
+    if (!loadImage(positional[0], storage, archive)) {
+        std::fprintf(stderr, "tovnik-rar: cannot read %s\n", positional[0].c_str());
+        return 1;
+    }
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    if (!extractArchiveFile(&buffer, &size, positional[1].c_str(), &archive, password)) {
+        std::fprintf(stderr, "tovnik-rar: cannot extract %s from %s\n", positional[1].c_str(), positional[0].c_str());
+        return 1;
+    }
+    std::string out = positional.size() == 3 ? positional[2] : positional[1];
+    if (positional.size() == 2) {
+        const size_t cut = out.find_last_of("/\\");
+        out = cut == std::string::npos ? out : out.substr(cut + 1);
+    }
+    const bool written = rarpack::writeWholeFile(out, buffer, size);
+    std::free(buffer);
+    if (!written) {
+        std::fprintf(stderr, "tovnik-rar: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int pack(int argc, char** argv)
+{
+    if (argc < 1) {
+        return usage();
+    }
+    rarpack::PackOptions options;
+    std::vector<rarpack::PackEntry> entries;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--solid") == 0) {
+            options.encoder.solid = true;
+        } else if (std::strcmp(argv[i], "--store") == 0) {
+            options.store = true;
+        } else if (std::strcmp(argv[i], "--audio") == 0) {
+            options.encoder.audio = true;
+        } else if (std::optional<rarpack::PackEntry> entry = rarpack::readPackEntry(argv[i])) {
+            entries.push_back(std::move(*entry));
+        } else {
+            std::fprintf(stderr, "tovnik-rar: cannot read %s\n", argv[i]);
+            return 1;
+        }
+    }
+    const std::vector<uint8_t> image = rarpack::packArchive(entries, options);
+    if (!rarpack::writeWholeFile(argv[0], image.data(), image.size())) {
+        std::fprintf(stderr, "tovnik-rar: cannot write %s\n", argv[0]);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        return usage();
+    }
+    const std::string command = argv[1];
+    if (command == "list" && argc == 3) {
+        return list(argv[2]);
+    }
+    if (command == "extract") {
+        return extract(argc - 2, argv + 2);
+    }
+    if (command == "pack") {
+        return pack(argc - 2, argv + 2);
+    }
+    return usage();
+}
