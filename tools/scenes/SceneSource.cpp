@@ -4,6 +4,7 @@
 #include "tools/scenes/MeshShapes.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
