@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the archive tests: packing with the project's packer, extracting with the reader, and
 // checking an image with unar, the independent RAR reader, where it is installed.
+#include "support/TempFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -85,10 +87,7 @@ inline void expectUnarExtracts(const Bytes& image, const std::vector<rarpack::Pa
     if (!unarInstalled()) {
         return;
     }
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("tovnik-unar-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
+    const tovnik::test::TempFolder dir;
     std::filesystem::create_directories(dir / "out");
     {
         std::ofstream file(dir / "a.rar", std::ios::binary);
@@ -103,7 +102,6 @@ inline void expectUnarExtracts(const Bytes& image, const std::vector<rarpack::Pa
         EXPECT_TRUE(in.is_open() || entry.data.empty()) << entry.name << " missing from unar's output";
         EXPECT_TRUE(got == entry.data) << entry.name << " differs in unar's output";
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace tovnik::test

@@ -1,5 +1,6 @@
 #include "audio/AudioSystem.hpp"
 #include "support/ItModule.hpp"
+#include "support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -106,8 +107,7 @@ bool waitFor(Condition condition)
 
 TEST(AudioSystem, OfflineOutputMatchesOpenmpt123)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "tovnik-audio-oracle";
-    std::filesystem::create_directories(dir);
+    const test::TempFolder dir;
     const auto path = dir / "tone.it";
     const auto bytes = test::makeItModule();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -120,7 +120,6 @@ TEST(AudioSystem, OfflineOutputMatchesOpenmpt123)
     const std::vector<char> rawBytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
     Samples expected(rawBytes.size() / 2);
     std::memcpy(expected.data(), rawBytes.data(), expected.size() * 2);
-    std::filesystem::remove_all(dir);
     ASSERT_GT(expected.size(), static_cast<size_t>(test::kItModuleSeconds * kFrequency) * 2);
 
     OfflinePlayer player;

@@ -1,3 +1,5 @@
+#include "support/TempFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,13 +22,13 @@ int runCapture(const std::string& arguments)
 // Runs a program of the build with the given environment; returns its exit status and stderr.
 std::pair<int, std::string> runWithEnvironment(const std::string& environment, const std::string& program)
 {
-    const auto errors = std::filesystem::temp_directory_path() / "tovnik-stderr.txt";
+    const tovnik::test::TempFolder dir;
+    const auto errors = dir / "stderr.txt";
     const std::string command =
         "env " + environment + " " + kBinaryDir + "/" + program + " > /dev/null 2> " + errors.string();
     const int status = std::system(command.c_str());
     std::ifstream in(errors);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(errors);
     return {status, text};
 }
 
@@ -45,10 +47,9 @@ std::string lastLine(const std::filesystem::path& path)
 
 TEST(Capture, WholeShowAtACoarseRateEndsByItselfJustPastTheEnd)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "tovnik-capture-test";
-    std::filesystem::create_directories(dir);
+    const tovnik::test::TempFolder dir;
     const auto stats = dir / "s.csv";
-    ASSERT_EQ(runCapture("--fps 5 --stats " + stats.string() + " --at 10 --out " + dir.string()), 0);
+    ASSERT_EQ(runCapture("--fps 5 --stats " + stats.string() + " --at 10 --out " + dir.path().string()), 0);
 
     const std::string last = lastLine(stats);
     const float showTime = std::stof(last.substr(last.find(',') + 1));
@@ -64,7 +65,6 @@ TEST(Capture, WholeShowAtACoarseRateEndsByItselfJustPastTheEnd)
     };
     EXPECT_EQ(bigEndian(16), 640);
     EXPECT_EQ(bigEndian(20), 480);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Capture, RefusesBadCommandLines)

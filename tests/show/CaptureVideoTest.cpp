@@ -1,3 +1,5 @@
+#include "support/TempFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -46,11 +48,7 @@ std::vector<std::string> levels(const std::filesystem::path& stats)
 
 class CaptureVideo : public testing::Test {
 protected:
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    // One folder per test: ctest runs the tests of this file side by side.
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-        (std::string("tovnik-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    const tovnik::test::TempFolder dir;
 };
 
 TEST_F(CaptureVideo, CarriesEveryFrameAndTheFramesSound)

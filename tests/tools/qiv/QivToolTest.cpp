@@ -1,6 +1,7 @@
 #include "scene/Scene.hpp"
 #include "scene/SceneFixtures.hpp"
 #include "support/GLTestContext.hpp"
+#include "support/TempFolder.hpp"
 #include "tools/qiv/QivInspect.hpp"
 #include "tools/qiv/QivWriter.hpp"
 
@@ -56,7 +57,8 @@ class QivTool : public test::GLTestContext {};
 
 TEST_F(QivTool, DumpShowsCountsHierarchyKeysAndConnections)
 {
-    const auto path = std::filesystem::temp_directory_path() / "tovnik-qiv-dump.qiv";
+    const test::TempFolder dir;
+    const auto path = dir / "dump.qiv";
     ASSERT_TRUE(qiv::writeFile(path.string(), qiv::writeScene(test::everyChunkScene())));
     Scene scene;
     testing::internal::CaptureStdout();
