@@ -1,5 +1,53 @@
 #pragma once
-// Placeholder until the effects land.
+// The show's music-driven 2-D effect: three procedural noise textures drawn as full-screen layers
+// whose texture matrices zoom, turn and slide with the music's output levels (three variants), and
+// 120 soft horizontal bars that drift at a speed set by the level. Angles are in degrees; update()
+// takes the frame's dt in seconds, which also advances the angles and `spin` as degrees.
+#include "effects/ImageTexture.hpp"
+
+#include <array>
+#include <memory>
+
 namespace tovnik {
-class NoiseLayers {};
+
+class NoiseLayers {
+public:
+    static constexpr int kBarCount = 120;
+    static constexpr int kAngleCount = 5;
+
+    // Builds the textures (32 x 32, 8 x 8, 128 x 128), then the bars, then the angles; this order
+    // fixes the show's random sequence. Needs a current GL context.
+    NoiseLayers();
+    ~NoiseLayers();
+    NoiseLayers(const NoiseLayers&) = delete;
+    NoiseLayers& operator=(const NoiseLayers&) = delete;
+
+    // `sum` is the left plus the right music level.
+    void setLevel(int sum);
+    void update(float dt);
+
+    void drawVariant1();  // parts 0 and 16; sets its own additive blending
+    void drawVariant2();  // part 14; blends as the caller set
+    void drawVariant3();  // part 15; blends as the caller set
+    void drawBars();      // part 13; moves the bars three steps
+
+    // One step of every bar at bar speed v; a bar beyond +-3 moving outward turns back.
+    void moveBars(float v);
+
+    int barCount = 0;
+    std::unique_ptr<float[]> barPositions;
+    std::unique_ptr<float[]> barVelocities;
+    std::unique_ptr<ImageTexture> texture32;
+    std::unique_ptr<ImageTexture> texture128;
+    std::unique_ptr<ImageTexture> texture8;
+    float level = 0.0f;
+    float spin = 0.0f;
+    float lastDt = 0.0f;
+    std::array<float, kAngleCount> layerAngles{};
+
+private:
+    void placeVariant2Layers();
+    void moveAndDrawBars(float v, int first, int end, const float* colour);
+};
+
 } // namespace tovnik

@@ -1,17 +1,115 @@
 #include "music/MusicPlayer.hpp"
 
-namespace tovnik {
+#include "archive/Archive.hpp"
+#include "archive/EmbeddedImages.hpp"
+#include "music/NoiseDSP.hpp"
+#include "show/ShowState.hpp"
 
-bool MusicPlayer::init(bool, int, void*) { return true; }
-bool MusicPlayer::load(const char*, uint32_t) { return false; }
-void MusicPlayer::play() {}
-void MusicPlayer::stop() {}
-bool MusicPlayer::shutdown() { return true; }
+#include <cstdio>
+#include <cstdlib>
+
+namespace tovnik {
+namespace {
+
+constexpr uint32_t kLevelMask = 0xFFFFu;
+constexpr int kLevelShift = 16;
+
+} // namespace
+
+bool MusicPlayer::init(bool soundEnabled, int frequency, void* window)
+{
+    if (soundEnabled) {
+        if (!audio_.init(AudioSystem::kDefaultDevice, frequency, window)) {
+            if (!audio_.init(AudioSystem::kNullDevice, frequency, window)) {
+                return false;
+            }
+            if (!audio_.init(AudioSystem::kNullDevice, frequency, window)) {
+                return false;
+            }
+        }
+    }
+    playing = 0;
+    dspHandle = 0;
+    dspEnabled = false;
+    audio_.start();
+    return true;
+}
+
+bool MusicPlayer::load(const char* name, uint32_t flags)
+{
+    EmbeddedArchive image = musicImage();
+    uint8_t* extracted = nullptr;
+    uint32_t size = 0;
+    if (!extractArchiveFile(&extracted, &size, name, &image, nullptr)) {
+        return false;
+    }
+    return loadModule(extracted, size, flags);
+}
+
+bool MusicPlayer::loadModule(uint8_t* extracted, uint32_t size, uint32_t flags)
+{
+    music = audio_.loadModule(extracted, size, flags);
+    audio_.prebuffer(music);
+    std::free(extracted);  // the audio layer holds its own copy of the module
+    if (music == 0) {
+        return false;
+    }
+    std::printf("marker %i\n", static_cast<int>(music));
+    return true;
+}
+
+void MusicPlayer::play()
+{
+    if (audio_.play(music)) {
+        std::printf("Playing MP3 %i\n", static_cast<int>(music));
+        playing = 1;
+    }
+}
+
+void MusicPlayer::stop()
+{
+    if (playing) {
+        audio_.stop();
+    }
+}
+
+bool MusicPlayer::shutdown()
+{
+    audio_.stop();
+    audio_.free();
+    return true;
+}
+
 void MusicPlayer::getLevels(int* left, int* right) const
 {
-    *left = 0;
-    *right = 0;
+    const uint32_t level = audio_.level(music);
+    *left = static_cast<int>(level & kLevelMask);
+    *right = static_cast<int>(level >> kLevelShift);
 }
-void MusicPlayer::setDSP(bool) {}
+
+void MusicPlayer::setDSP(bool on)
+{
+    if (on == dspEnabled) {
+        return;
+    }
+    dspEnabled = on;
+    if (on) {
+        dspHandle = audio_.setDSP(music, &MusicPlayer::noiseDSP, &dspRandom_);
+    } else {
+        audio_.removeDSP(music, dspHandle);
+        dspHandle = 0;
+    }
+}
+
+void MusicPlayer::noiseDSP(uint32_t, uint32_t, void* buffer, uint32_t length, void* user)
+{
+    float strength = dspStrength.load(std::memory_order_relaxed);
+    if (!(strength > 0.0f)) {
+        strength = 0.0f;  // also a NaN
+    } else if (strength > kMaxDSPStrength) {
+        strength = kMaxDSPStrength;
+    }
+    applyNoise(static_cast<int16_t*>(buffer), length, strength, *static_cast<RandomGenerator*>(user));
+}
 
 } // namespace tovnik

@@ -1,18 +1,48 @@
 #pragma once
-// Placeholder until the audio layer lands: plays nothing and reports silence.
+// The show's soundtrack: plays the Impulse Tracker module "g.it" from the music image through the
+// audio layer, reports the output level of each channel (0..128) once per frame, switches the
+// noise effect on the output and stops at the end. Called from the main thread only; the noise
+// effect runs on the audio thread with a random generator of its own.
+#include "audio/AudioSystem.hpp"
+#include "show/Random.hpp"
+
 #include <cstdint>
 
 namespace tovnik {
 
 class MusicPlayer {
 public:
+    static constexpr float kMaxDSPStrength = 1.0f;
+
+    // An offline player renders only when its owner pulls: audio().pull() (capture, tests).
+    explicit MusicPlayer(bool offlineOutput = false) : audio_(offlineOutput) {}
+
+    // Opens the default device, or the null output when there is none; then starts the output.
     bool init(bool soundEnabled, int frequency, void* window);
+    // Extracts `name` from the music image and loads it as the module.
     bool load(const char* name, uint32_t flags);
+    // Loads the module from a malloc'd buffer, which it frees once the module is taken.
+    bool loadModule(uint8_t* extracted, uint32_t size, uint32_t flags);
     void play();
     void stop();
     bool shutdown();
+    // Left and right output level, 0..128 each; 0 when no music plays.
     void getLevels(int* left, int* right) const;
+    // Attaches the noise effect (strength dspStrength) or removes it; the same state again does nothing.
     void setDSP(bool on);
+
+    AudioSystem& audio() { return audio_; }
+
+    uint32_t music = 0;      // module handle, 0 when none is loaded
+    int playing = 0;         // 1 once play has succeeded
+    uint32_t dspHandle = 0;  // handle of the attached noise effect, 0 when none
+    bool dspEnabled = false;
+
+private:
+    static void noiseDSP(uint32_t dsp, uint32_t module, void* buffer, uint32_t length, void* user);
+
+    AudioSystem audio_;
+    RandomGenerator dspRandom_;  // used only by the noise effect, on the audio thread
 };
 
 } // namespace tovnik

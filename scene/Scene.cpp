@@ -1,9 +1,497 @@
 #include "scene/Scene.hpp"
 
-namespace tovnik {
+#include "archive/Archive.hpp"
+#include "archive/ByteReader.hpp"
+#include "archive/EmbeddedImages.hpp"
 
-uint32_t Scene::load(const char*) { return 0; }
-void Scene::update(float) {}
-void Scene::draw() {}
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace tovnik {
+namespace {
+
+constexpr size_t kCountsBufferSize = 512;
+
+Vec3 readVec3(ByteReader& reader)
+{
+    const float x = reader.f32();
+    const float y = reader.f32();
+    const float z = reader.f32();
+    return {x, y, z};
+}
+
+qiv::ChunkHeader readChunkHeader(const uint8_t* data)
+{
+    ByteReader reader(data, qiv::kChunkHeaderSize);
+    qiv::ChunkHeader header;
+    header.type = reader.u32();
+    header.id = reader.u32();
+    header.size = reader.u32();
+    reader.bytes(header.name, qiv::kNameFieldSize);
+    header.name[qiv::kNameFieldSize] = '\0';
+    return header;
+}
+
+template <typename NodeType>
+NodeType* findIn(std::deque<NodeType>& nodes, uint32_t nodeID)
+{
+    for (NodeType& node : nodes) {
+        if (node.nodeID == nodeID) {
+            return &node;
+        }
+    }
+    return nullptr;
+}
+
+void printCount(const char* format, size_t count)
+{
+    char line[kCountsBufferSize];
+    std::snprintf(line, sizeof line, format, static_cast<int>(count));
+    std::fputs(line, stderr);
+}
+
+void printClearStep(const char* line)
+{
+    std::printf("%s", line);
+    std::fflush(nullptr);
+}
+
+} // namespace
+
+Scene::~Scene()
+{
+    clear();
+}
+
+uint32_t Scene::load(const char* fileName)
+{
+    EmbeddedArchive archive = dataImage();
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    if (!extractArchiveFile(&buffer, &size, fileName, &archive, nullptr)) {
+        return kLoadNotExtracted;
+    }
+    const uint32_t result = loadFromMemory(buffer, size);
+    std::free(buffer);
+    return result;
+}
+
+uint32_t Scene::loadFromMemory(const uint8_t* data, size_t size)
+{
+    ByteReader header(data, size);
+    if (header.u32() != qiv::kMagic || !header.ok()) {
+        return kLoadWrongMagic;
+    }
+    // A chunk whose header or body would reach past the end of the file ends the walk.
+    size_t offset = qiv::kFileHeaderSize;
+    while (offset < size && size - offset >= qiv::kChunkHeaderSize) {
+        const qiv::ChunkHeader chunk = readChunkHeader(data + offset);
+        const size_t bodyOffset = offset + qiv::kChunkHeaderSize;
+        if (chunk.size > size - bodyOffset) {
+            break;
+        }
+        std::printf("chunk id   : %i\n", static_cast<int>(chunk.id));
+        std::printf("chunk size : %i\n", static_cast<int>(chunk.size + qiv::kChunkHeaderSize));
+        dispatchChunk(chunk, data + bodyOffset);
+        offset = bodyOffset + chunk.size;
+    }
+    link();
+    return kLoadOk;
+}
+
+void Scene::dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body)
+{
+    switch (header.type) {
+    case qiv::kChunkTransform:
+        std::printf("TRANSFORM\n");
+        readChunkTransform(header, body);
+        break;
+    case qiv::kChunkJoint:
+        readChunkJoint(header, body);
+        break;
+    case qiv::kChunkMesh:
+        std::printf("MESH\n");
+        readChunkMesh(header, body);
+        break;
+    case qiv::kChunkLight:
+        std::printf("LIGHT\n");
+        readChunkLight(header, body);
+        break;
+    case qiv::kChunkCamera:
+        std::printf("CAMERA\n");
+        readChunkCamera(header, body);
+        break;
+    case qiv::kChunkAnimCurve:
+        std::printf("ANIMKURVE\n");
+        readChunkAnimCurve(header, body);
+        break;
+    case qiv::kChunkSkin:
+        std::printf("SKIN\n");
+        readChunkSkinCluster(header, body);
+        break;
+    case qiv::kChunkMaterial:
+        std::printf("MATERIAL\n");
+        readChunkMaterial(header, body);
+        break;
+    case qiv::kChunkHierarchy:
+        readChunkHierarchy(header, body);
+        break;
+    case qiv::kChunkInfo:
+        std::printf("INFO\n");
+        break;
+    case qiv::kChunkTexture:
+        std::printf("TEXTURE\n");
+        readChunkTexture(header, body);
+        break;
+    case qiv::kChunkConnections:
+        std::printf("KURVEKONNECT\n");
+        readChunkConnections(header, body);
+        break;
+    case qiv::kChunkAudio:
+        std::printf("AUDIO\n");
+        readChunkAudio(header, body);
+        break;
+    default:
+        break;
+    }
+}
+
+void Scene::readChunkTransform(const qiv::ChunkHeader& header, const uint8_t* body)
+{
+    ByteReader reader(body, header.size);
+    const Vec3 t = readVec3(reader);
+    const Vec3 r = readVec3(reader);
+    const Vec3 s = readVec3(reader);
+    const Vec3 rp = readVec3(reader);
+    const Vec3 sp = readVec3(reader);
+    if (!reader.ok()) {
+        return;
+    }
+    Transform& node = transforms.emplace_back();
+    node.setTranslate(t.x, t.y, t.z);
+    node.setRotate(r.x, r.y, r.z);
+    node.setScale(s.x, s.y, s.z);
+    node.setRotatePivot(rp.x, rp.y, rp.z);
+    node.setScalePivot(sp.x, sp.y, sp.z);
+    node.nodeID = header.id;
+    node.name = header.name;
+}
+
+void Scene::readChunkJoint(const qiv::ChunkHeader& header, const uint8_t* body)
+{
+    ByteReader reader(body, header.size);
+    const Vec3 t = readVec3(reader);
+    const Vec3 r = readVec3(reader);
+    const Vec3 s = readVec3(reader);
+    const Vec3 o = readVec3(reader);
+    const Vec3 a = readVec3(reader);
+    if (!reader.ok()) {
+        return;
+    }
+    Joint& node = joints.emplace_back();
+    node.setTranslate(t.x, t.y, t.z);
+    node.setRotate(r.x, r.y, r.z);
+    node.setScale(s.x, s.y, s.z);
+    node.setOri(o.x, o.y, o.z);
+    node.setRotateAxis(a.x, a.y, a.z);
+    node.nodeID = header.id;
+    node.name = header.name;
+    node.print();
+}
+
+void Scene::readChunkLight(const qiv::ChunkHeader& header, const uint8_t* body)
+{
+    ByteReader reader(body, header.size);
+    float color[4];
+    for (float& component : color) {
+        component = reader.f32();
+    }
+    if (!reader.ok()) {
+        return;
+    }
+    Light& node = lights.emplace_back();
+    node.nodeID = header.id;
+    node.name = header.name;
+    node.setColor(color[0], color[1], color[2], color[3]);
+}
+
+void Scene::readChunkCamera(const qiv::ChunkHeader& header, const uint8_t* body)
+{
+    ByteReader reader(body, header.size);
+    const float fieldOfView = reader.f32();
+    if (!reader.ok()) {
+        return;
+    }
+    Camera& node = cameras.emplace_back();
+    node.nodeID = header.id;
+    node.name = header.name;
+    node.setFieldOfView(fieldOfView);
+}
+
+void Scene::readChunkAnimCurve(const qiv::ChunkHeader& header, const uint8_t* body)
+{
+    ByteReader reader(body, header.size);
+    const int32_t preInfinity = reader.i32();
+    const int32_t postInfinity = reader.i32();
+    const int32_t keyCount = reader.i32();
+    if (keyCount <= 0 || !reader.has(static_cast<size_t>(keyCount) * qiv::kKeySize)) {
+        return;
+    }
+    AnimCurve& curve = animKurves.emplace_back();
+    curve.keys.reserve(static_cast<size_t>(keyCount));
+    for (int32_t k = 0; k < keyCount; ++k) {
+        Key key;
+        key.time = reader.f32();
+        key.value = reader.f32();
+        key.inType = reader.i32();
+        key.outType = reader.i32();
+        curve.addKey(key);
+    }
+    curve.nodeID = header.id;
+    curve.name = header.name;
+    curve.preInfinity = preInfinity;
+    curve.postInfinity = postInfinity;
+}
+
+void Scene::readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* body)
+{
+    ByteReader reader(body, header.size);
+    const uint32_t meshID = reader.u32();
+    const int32_t recordCount = reader.i32();
+    // The mesh must exist and already hang in the hierarchy; each record takes at least 4 bytes.
+    Mesh* mesh = dynamic_cast<Mesh*>(findNodeById(meshID));
+    if (!reader.ok() || mesh == nullptr || mesh->getParent() == nullptr || recordCount < 0 ||
+        static_cast<size_t>(recordCount) > reader.remaining() / sizeof(int32_t)) {
+        return;
+    }
+    std::printf("skin numVertices %i\n", recordCount);
+    std::vector<SkinVertex> pSkinMap(static_cast<size_t>(recordCount));
+    for (SkinVertex& record : pSkinMap) {
+        const int32_t influences = reader.i32();
+        if (influences < 0 || !reader.has(static_cast<size_t>(influences) * 2 * sizeof(int32_t))) {
+            return;
+        }
+        record.numInfluences = influences;
+        record.influenceJoints.resize(static_cast<size_t>(influences));
+        record.influenceWeights.resize(static_cast<size_t>(influences));
+        for (Joint*& joint : record.influenceJoints) {
+            joint = dynamic_cast<Joint*>(findNodeById(reader.u32()));
+        }
+        for (float& weight : record.influenceWeights) {
+            weight = reader.f32();
+        }
+    }
+    std::printf("readChunkSkinCluster %i %i\n", recordCount, static_cast<int>(reinterpret_cast<intptr_t>(pSkinMap.data())));
+
+    SkinCluster& skin = skins.emplace_back();
+    deformedMeshes.push_back(skin.attachMesh(*mesh));
+    // More records than vertices: the extra ones are dropped; fewer: the rest keep the bind pose.
+    const int count = recordCount < skin.numVertices ? recordCount : skin.numVertices;
+    skin.setSkinMap(count, pSkinMap.data());
+    std::printf("delete pSkinMap\n");
+    std::printf("push_back skin\n");
+}
+
+void Scene::readChunkHierarchy(const qiv::ChunkHeader& header, const uint8_t* body)
+{
+    static const char* const kHello = "hello";
+    ByteReader reader(body, header.size);
+    const uint32_t recordCount = reader.u32();
+    for (uint32_t record = 0; record < recordCount && reader.ok(); ++record) {
+        const uint32_t parentID = reader.u32();
+        const uint32_t childCount = reader.u32();
+        if (!reader.ok()) {
+            break;
+        }
+        std::printf("%i %i (%s)\n", static_cast<int>(parentID), static_cast<int>(childCount), kHello);
+        for (uint32_t i = 0; i < childCount; ++i) {
+            const uint32_t childID = reader.u32();
+            if (!reader.ok()) {
+                break;
+            }
+            std::printf("\t + %i (%s)\n", static_cast<int>(childID), kHello);
+            DagNode* parentNode = asDagNode(findNodeById(parentID));
+            DagNode* child = asDagNode(findNodeById(childID));
+            // Only hierarchy nodes connect, never into a cycle, and a child has one parent at a
+            // time: a later parent takes it over.
+            if (parentNode == nullptr || child == nullptr || child->getParent() == parentNode ||
+                parentNode->hasAncestorOrSelf(child)) {
+                continue;
+            }
+            if (child->getParent() != nullptr) {
+                child->getParent()->removeChild(child);
+            }
+            parentNode->addChild(child);
+            child->setParent(parentNode);
+        }
+    }
+}
+
+void Scene::readChunkConnections(const qiv::ChunkHeader& header, const uint8_t* body)
+{
+    ByteReader reader(body, header.size);
+    const int32_t recordCount = reader.i32();
+    for (int32_t record = 0; record < recordCount; ++record) {
+        const uint32_t curveID = reader.u32();
+        const uint32_t targetID = reader.u32();
+        const uint32_t code = reader.u32();
+        if (!reader.ok()) {
+            break;
+        }
+        if (AnimCurve* curve = findIn(animKurves, curveID)) {
+            applyConnection(*curve, targetID, code);
+        }
+    }
+}
+
+void Scene::readChunkAudio(const qiv::ChunkHeader&, const uint8_t*)
+{
+    audios.emplace_back();
+}
+
+uint32_t Scene::applyConnection(AnimCurve& curve, uint32_t targetID, uint32_t code)
+{
+    if (Transform* transform = findIn(transforms, targetID)) {
+        transform->connectCurve(&curve, code);
+        return 0;
+    }
+    if (Joint* joint = findIn(joints, targetID)) {
+        joint->connectCurve(&curve, code);
+        return 0;
+    }
+    if (Light* light = findIn(lights, targetID)) {
+        light->connectCurve(&curve, code);
+        return 0;
+    }
+    return kTargetNotFound;
+}
+
+Node* Scene::findNodeById(uint32_t nodeID)
+{
+    if (Node* node = findIn(meshes, nodeID)) {
+        return node;
+    }
+    if (Node* node = findIn(joints, nodeID)) {
+        return node;
+    }
+    if (Node* node = findIn(transforms, nodeID)) {
+        return node;
+    }
+    if (Node* node = findIn(lights, nodeID)) {
+        return node;
+    }
+    if (Node* node = findIn(cameras, nodeID)) {
+        return node;
+    }
+    return findIn(textures, nodeID);
+}
+
+void Scene::link()
+{
+    for (AnimCurve& curve : animKurves) {
+        curve.computeTangents();
+    }
+    for (AnimCurve& curve : animKurves) {
+        curve.evaluate(kLinkEvaluationTime);
+    }
+    for (Mesh& mesh : meshes) {
+        for (Material& material : materials) {
+            mesh.linkMaterial(material);
+        }
+        mesh.buildDisplayList();
+    }
+    for (SkinCluster& skin : skins) {
+        for (Material& material : materials) {
+            skin.deformedMesh->linkMaterial(material);
+        }
+    }
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        std::printf("%i - %i\n", static_cast<int>(i), static_cast<int>(meshes[i].nodeID));
+    }
+    for (Joint& joint : joints) {
+        if (joint.isAnimated()) {
+            joint.update();
+        }
+    }
+    for (Transform& transform : transforms) {
+        if (transform.isAnimated()) {
+            transform.update();
+        }
+    }
+    for (Joint& joint : joints) {
+        joint.computeLocalMatrix();
+        joint.updateRootMatrix();
+    }
+    for (Transform& transform : transforms) {
+        transform.computeLocalMatrix();
+        transform.updateRootMatrix();
+    }
+    for (Transform& transform : transforms) {
+        if (transform.getParent() == nullptr) {
+            transform.propagateMatrices();
+        }
+    }
+    for (Joint& joint : joints) {
+        if (joint.getParent() == nullptr) {
+            joint.propagateMatrices();
+        }
+    }
+    for (Joint& joint : joints) {
+        joint.makeBindPose();
+        if (joint.isAnimated()) {
+            joint.update();
+        }
+        joint.computeLocalMatrix();
+        joint.updateRootMatrix();
+        joint.computeSkinMatrix();
+    }
+    printCounts();
+}
+
+void Scene::printCounts() const
+{
+    printCount("mesh %i\n", meshes.size());
+    printCount("skins %i\n", skins.size());
+    printCount("animkurve %i\n", animKurves.size());
+    printCount("joint %i\n", joints.size());
+    printCount("transform %i\n", transforms.size());
+    printCount("camera %i\n", cameras.size());
+    printCount("light %i\n", lights.size());
+    printCount("material %i\n", materials.size());
+    printCount("texture %i\n", textures.size());
+    printCount("audio %i\n", audios.size());
+}
+
+void Scene::clear()
+{
+    viewOffsetX = 0.0f;
+    time = 0.0f;
+    speed = 0.0f;
+    printClearStep("1\n");
+    meshes.clear();
+    printClearStep("2\n");
+    joints.clear();
+    printClearStep("3\n");
+    transforms.clear();
+    printClearStep("4\n");
+    cameras.clear();
+    printClearStep("5\n");
+    lights.clear();
+    printClearStep("6\n");
+    animKurves.clear();
+    printClearStep("7\n");
+    materials.clear();
+    printClearStep("8\n");
+    textures.clear();
+    printClearStep("9\n");
+    skins.clear();
+    deformedMeshes.clear();
+    printClearStep("10\n");
+    audios.clear();
+    printClearStep("11\n");
+    viewOffsetX = 0.0f;
+    printClearStep("---------------------\n");
+}
 
 } // namespace tovnik

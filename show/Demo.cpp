@@ -75,7 +75,7 @@ bool Demo::init()
         scenes[slot].draw();
     }
 
-    music = std::make_unique<MusicPlayer>();
+    music = std::make_unique<MusicPlayer>(options_.offlineAudio);
     music->init(true, kMusicFrequency, window->nativeHandle());
     music->load("g.it", 0);
 

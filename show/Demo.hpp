@@ -20,6 +20,9 @@ class LineStreaks;
 struct DemoOptions {
     bool fullscreen = true;
     bool vsync = true;
+    // Music through the offline output, which plays only what the owner pulls each frame through
+    // music->audio().pull() (capture, tests); otherwise through the audio device.
+    bool offlineAudio = false;
     // Called once per frame after the parts are drawn and before the swap (capture, tests).
     std::function<void(const class Demo&)> frameDrawn;
 };

@@ -1,8 +1,10 @@
 #include "show/GLExtensions.hpp"
 
-#include <SDL_video.h>
+#include "display/GLWindow.hpp"
+
 #include <GL/glext.h>
 #include <cstdio>
+#include <cstring>
 
 namespace tovnik {
 namespace {
@@ -25,34 +27,54 @@ struct GLEntryPoints {
 };
 
 GLEntryPoints entryPoints;
+bool multitexture = false;
+bool missingMultitextureReported = false;
 
 template <typename Proc>
-Proc lookUp(const char* name)
+Proc lookUp(GLProcLookup lookup, const char* name)
 {
-    return reinterpret_cast<Proc>(SDL_GL_GetProcAddress(name));
+    return reinterpret_cast<Proc>(lookup(name));
 }
 
-bool hasMultitexture()
+// A whole word of the extension string: some lookups hand out entry points for any name.
+bool extensionAdvertised(const char* name)
 {
-    return entryPoints.activeTexture != nullptr && entryPoints.multiTexCoord2fv != nullptr;
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const size_t length = std::strlen(name);
+    for (const char* at = extensions; at != nullptr && (at = std::strstr(at, name)) != nullptr; at += length) {
+        const bool startsWord = at == extensions || at[-1] == ' ';
+        const bool endsWord = at[length] == ' ' || at[length] == '\0';
+        if (startsWord && endsWord) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
 
 void loadGLExtensions()
 {
-    entryPoints.lockArrays = lookUp<LockArraysProc>("glLockArraysEXT");
-    entryPoints.unlockArrays = lookUp<UnlockArraysProc>("glUnlockArraysEXT");
-    entryPoints.activeTexture = lookUp<ActiveTextureProc>("glActiveTextureARB");
-    entryPoints.clientActiveTexture = lookUp<ClientActiveTextureProc>("glClientActiveTextureARB");
-    entryPoints.multiTexCoord2f = lookUp<MultiTexCoord2fProc>("glMultiTexCoord2fARB");
-    entryPoints.multiTexCoord2fv = lookUp<MultiTexCoord2fvProc>("glMultiTexCoord2fvARB");
+    loadGLExtensions(glProcAddress);
+}
+
+void loadGLExtensions(GLProcLookup lookup)
+{
+    entryPoints.lockArrays = lookUp<LockArraysProc>(lookup, "glLockArraysEXT");
+    entryPoints.unlockArrays = lookUp<UnlockArraysProc>(lookup, "glUnlockArraysEXT");
+    entryPoints.activeTexture = lookUp<ActiveTextureProc>(lookup, "glActiveTextureARB");
+    entryPoints.clientActiveTexture = lookUp<ClientActiveTextureProc>(lookup, "glClientActiveTextureARB");
+    entryPoints.multiTexCoord2f = lookUp<MultiTexCoord2fProc>(lookup, "glMultiTexCoord2fARB");
+    entryPoints.multiTexCoord2fv = lookUp<MultiTexCoord2fvProc>(lookup, "glMultiTexCoord2fvARB");
+    multitexture = entryPoints.activeTexture != nullptr && entryPoints.multiTexCoord2fv != nullptr &&
+                   extensionAdvertised("GL_ARB_multitexture");
 
     GLint units = 1;
-    if (hasMultitexture()) {
+    if (multitexture) {
         glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-    } else {
+    } else if (!missingMultitextureReported) {
         std::fprintf(stderr, "no multitexture support: drawing with one texture unit\n");
+        missingMultitextureReported = true;
     }
     entryPoints.unitCount = units > 0 ? units : 1;
 
@@ -129,14 +151,14 @@ void setSphereMap(bool enable, GLenum mode)
 void activeTexture(GLenum unit)
 {
     const int index = static_cast<int>(unit - GL_TEXTURE0_ARB);
-    if (entryPoints.activeTexture != nullptr && index >= 0 && index < entryPoints.unitCount) {
+    if (multitexture && index >= 0 && index < entryPoints.unitCount) {
         entryPoints.activeTexture(unit);
     }
 }
 
 void multiTexCoord2fv(GLenum unit, const GLfloat* coordinates)
 {
-    if (hasMultitexture()) {
+    if (multitexture) {
         const int index = static_cast<int>(unit - GL_TEXTURE0_ARB);
         if (index >= 0 && index < entryPoints.unitCount) {
             entryPoints.multiTexCoord2fv(unit, coordinates);

@@ -7,7 +7,14 @@
 
 namespace tovnik {
 
+// Looks up one GL entry point by name; null when the driver has none.
+using GLProcLookup = void* (*)(const char* name);
+
+// Fetches the entry points through the context's own lookup and resets every texture unit; the
+// last unit stays active. Multitexture counts as present when the driver advertises
+// GL_ARB_multitexture and both the active-texture and the coordinate entry points were found.
 void loadGLExtensions();
+void loadGLExtensions(GLProcLookup lookup);
 // The state at the end of start-up: texture matrix, colour material, units 0 and 1, smooth
 // shading, texture generation off, automatic normals and normalisation on.
 void setStartupGLState();

@@ -1,23 +1,32 @@
 // tovnik-capture: the show, offscreen, on a driven clock. Each frame advances the millisecond
-// clock by 1000 / fps, so every run of the same command gives the same frames.
+// clock by 1000 / fps, and the music plays through the offline output, which gets exactly the
+// samples of each frame, so every run of the same command gives the same frames, sound and levels.
+#include "music/MusicPlayer.hpp"
 #include "show/Demo.hpp"
 #include "show/MillisecondClock.hpp"
 #include "show/ShowState.hpp"
 #include "show/capture/CaptureOptions.hpp"
 #include "show/capture/PngWriter.hpp"
+#include "show/capture/VideoEncoder.hpp"
 
 #include <SDL.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+constexpr int kMusicFrequency = 44100;  // the rate the show opens its music with
+constexpr int kProgressWidth = 40;
 
 class Capture {
 public:
@@ -37,14 +46,45 @@ public:
         return true;
     }
 
-    void start() { frameStart_ = Clock::now(); }
+    bool openVideo()
+    {
+        if (options_.videoPath.empty()) {
+            return true;
+        }
+        video_ = std::make_unique<tovnik::VideoEncoder>();
+        if (!video_->open(options_.videoPath, kWidth, kHeight, options_.fps, kMusicFrequency)) {
+            std::fprintf(stderr, "tovnik-capture: cannot start ffmpeg\n");
+            return false;
+        }
+        pixels_.resize(static_cast<size_t>(kWidth) * kHeight * 3);
+        return true;
+    }
+
+    void start()
+    {
+        samples_.resize((static_cast<size_t>(kMusicFrequency / options_.fps) + 1) * 2);
+        frameStart_ = Clock::now();
+    }
+
+    // False when the video could not be written.
+    bool finish()
+    {
+        if (!video_) {
+            return true;
+        }
+        std::fprintf(stderr, "\n");
+        if (!video_->close() || videoFailed_) {
+            std::fprintf(stderr, "tovnik-capture: ffmpeg could not write %s\n", options_.videoPath.c_str());
+            return false;
+        }
+        return true;
+    }
 
     void frameDrawn(const tovnik::Demo& demo)
     {
         glFinish();  // the frame's real cost, and no queue of unfinished frames behind it
         const auto now = Clock::now();
         const double frameMs = std::chrono::duration<double, std::milli>(now - frameStart_).count();
-        frameStart_ = now;
 
         const unsigned int frame = demo.framesDrawn() - 1;
         if (stats_) {
@@ -58,12 +98,53 @@ public:
         if (options_.until && demo.showTime >= *options_.until) {
             tovnik::quitRequested = true;
         }
+        playFrameAudio(demo, frame);
+        if (video_) {
+            drawProgress(demo.showTime);
+        }
         const uint64_t nextMs = (static_cast<uint64_t>(frame) + 1) * 1000 / static_cast<uint64_t>(options_.fps);
         tovnik::driveMillisecondClock(static_cast<uint32_t>(nextMs));
+        frameStart_ = Clock::now();  // the capture's own work is no part of the next frame's time
     }
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    // The samples heard while frame `frame` is on screen: from frame / fps to (frame + 1) / fps.
+    void playFrameAudio(const tovnik::Demo& demo, unsigned int frame)
+    {
+        const auto sampleAt = [this](uint64_t f) { return f * kMusicFrequency / static_cast<uint64_t>(options_.fps); };
+        const size_t count = static_cast<size_t>(sampleAt(frame + 1ull) - sampleAt(frame));
+        demo.music->audio().pull(samples_.data(), count);
+        if (!video_ || videoFailed_) {
+            return;
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+        // The sound first: it is small, and ffmpeg never waits for it behind a full picture pipe.
+        if (!video_->writeAudio(samples_.data(), count) || !video_->writeFrame(pixels_.data())) {
+            videoFailed_ = true;
+            tovnik::quitRequested = true;
+        }
+    }
+
+    void drawProgress(float showTime)
+    {
+        const double end = options_.until ? *options_.until : tovnik::Demo::kShowEndTime;
+        const double fraction = end > 0.0 ? std::clamp(showTime / end, 0.0, 1.0) : 1.0;
+        const int permille = static_cast<int>(fraction * 1000.0);
+        if (permille == shownPermille_) {
+            return;
+        }
+        shownPermille_ = permille;
+        const int filled = permille * kProgressWidth / 1000;
+        const std::string bar = std::string(static_cast<size_t>(filled), '#') +
+                                std::string(static_cast<size_t>(kProgressWidth - filled), '.');
+        std::fprintf(stderr, "\r[%s] %5.1f%%  %6.1f / %.1f s", bar.c_str(), permille / 10.0,
+                     static_cast<double>(showTime), end);
+        std::fflush(stderr);
+    }
+
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
@@ -91,6 +172,11 @@ private:
     std::unique_ptr<std::FILE, FileCloser> stats_;
     Clock::time_point frameStart_;
     size_t nextShot_ = 0;
+    std::vector<int16_t> samples_;
+    std::unique_ptr<tovnik::VideoEncoder> video_;
+    std::vector<uint8_t> pixels_;
+    bool videoFailed_ = false;
+    int shownPermille_ = -1;
 };
 
 } // namespace
@@ -102,7 +188,7 @@ int main(int argc, char** argv)
     if (!options) {
         std::fprintf(stderr, "tovnik-capture: %s\n", error.c_str());
         std::fprintf(stderr, "usage: tovnik-capture [--fps N] [--until SECONDS] [--at SECONDS]... [--out DIR] "
-                             "[--stats FILE.csv]\n");
+                             "[--stats FILE.csv] [--video FILE.mp4]\n");
         return 2;
     }
     if (!options->at.empty()) {
@@ -113,8 +199,10 @@ int main(int argc, char** argv)
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
 
+    std::signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg is a failed write, not the end of the capture
+
     Capture capture(*options);
-    if (!capture.openStats()) {
+    if (!capture.openStats() || !capture.openVideo()) {
         return 1;
     }
     tovnik::driveMillisecondClock(0);
@@ -123,6 +211,7 @@ int main(int argc, char** argv)
         tovnik::DemoOptions demoOptions;
         demoOptions.fullscreen = false;
         demoOptions.vsync = false;
+        demoOptions.offlineAudio = true;
         demoOptions.frameDrawn = [&capture](const tovnik::Demo& demo) { capture.frameDrawn(demo); };
         tovnik::Demo demo(std::move(demoOptions));
         if (demo.init()) {
@@ -130,6 +219,9 @@ int main(int argc, char** argv)
             demo.run();
             status = 0;
         }
+    }
+    if (!capture.finish()) {
+        status = 1;
     }
     SDL_Quit();
     return status;

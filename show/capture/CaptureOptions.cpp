@@ -49,6 +49,8 @@ std::optional<CaptureOptions> parseCaptureOptions(int argc, char** argv, std::st
             options.outDir = value;
         } else if (flag == "--stats") {
             options.statsPath = value;
+        } else if (flag == "--video") {
+            options.videoPath = value;
         } else {
             error = "unknown option " + flag;
             return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 // The capture program's command line: --fps N, --until SECONDS, --at SECONDS (repeatable),
-// --out DIR, --stats FILE.csv.
+// --out DIR, --stats FILE.csv, --video FILE.mp4.
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@ struct CaptureOptions {
     std::vector<double> at;       // sorted
     std::string outDir = ".";
     std::string statsPath;
+    std::string videoPath;  // every frame and the music, encoded by ffmpeg
 };
 
 // Parses argv[1..]; on a bad command line returns nothing and fills `error`.

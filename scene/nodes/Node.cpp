@@ -1,0 +1,19 @@
+#include "scene/nodes/Node.hpp"
+
+#include <cstdio>
+
+namespace tovnik {
+
+Node::~Node() = default;
+
+void Node::draw() {}
+
+void Node::update() {}
+
+void Node::printNode() const
+{
+    std::printf("\nnodeType: %i nodeID: %i refCount: %i\n", static_cast<int>(nodeType), static_cast<int>(nodeID),
+                refCount);
+}
+
+} // namespace tovnik

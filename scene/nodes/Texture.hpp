@@ -1,0 +1,50 @@
+#pragma once
+// One TGA image of the data archive and the GL texture object made from it. Loading is lazy: the
+// first bind extracts the image, decodes it and uploads it with linear filters and clamping; a
+// failed load is never retried and binds nothing. The decoded pixels stay after the upload.
+#include "scene/nodes/Node.hpp"
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovnik {
+
+class Texture : public Node {
+public:
+    // Results of load.
+    static constexpr uint32_t kLoadRefused = 0;  // not a TGA the decoder accepts
+    static constexpr uint32_t kLoadOk = 1;
+    static constexpr uint32_t kLoadNotExtracted = 0xBAD00100;
+
+    Texture();
+    // Copies name, file name and pixels; the copy owns no GL texture and loads again on its first bind.
+    Texture(const Texture& other);
+    Texture& operator=(const Texture&) = delete;
+    ~Texture() override;
+
+    void setFileName(std::string_view name);
+    // "Loading Texture... %s\n", then extraction from the data image and decoding; marks the texture
+    // loaded whatever the outcome.
+    uint32_t load();
+    // The decoding half of load: takes width, height, depth and R, G, B(, A) pixels from TGA bytes.
+    bool decode(const uint8_t* data, size_t size);
+    // Makes the GL texture object from the pixels: none without pixels, no image for 2-byte pixels.
+    void upload();
+    // Loads and uploads on the first call; binds the texture object to the active unit when there is one.
+    void bind();
+
+    int loaded = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bytesPerPixel = 0;
+    std::vector<uint8_t> pixels;  // rows in file order, R, G, B(, A)
+    std::string fileName;
+    GLuint glName = 0;
+};
+
+} // namespace tovnik

@@ -1,0 +1,95 @@
+// tovnik-qiv: inspects scene files with the show's own loader.
+//   tovnik-qiv dump FILE|@NAME          trace lines, then counts, hierarchy, curves and connections
+//   tovnik-qiv eval FILE|@NAME TIME...  curve values and transform world matrices at each scene time
+#include "scene/Scene.hpp"
+#include "tools/qiv/QivInspect.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: tovnik-qiv dump FILE|@NAME\n       tovnik-qiv eval FILE|@NAME TIME...\n");
+    return 2;
+}
+
+// Runs action with standard output silenced, so that eval prints only its own lines (the loader's
+// and the teardown's trace lines go nowhere).
+template <typename Action>
+void silenced(Action action)
+{
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int sink = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && sink >= 0) {
+        dup2(sink, STDOUT_FILENO);
+    }
+    action();
+    std::fflush(stdout);
+    if (saved >= 0 && sink >= 0) {
+        dup2(saved, STDOUT_FILENO);
+    }
+    if (sink >= 0) {
+        close(sink);
+    }
+    if (saved >= 0) {
+        close(saved);
+    }
+}
+
+bool reportFailure(uint32_t result, const std::string& argument)
+{
+    if (result == tovnik::Scene::kLoadOk) {
+        return false;
+    }
+    std::fprintf(stderr, "tovnik-qiv: cannot load %s (0x%08X)\n", argument.c_str(), result);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        return usage();
+    }
+    const std::string command = argv[1];
+    const std::string argument = argv[2];
+    if (command == "dump" && argc == 3) {
+        tovnik::Scene scene;
+        if (reportFailure(tovnik::qiv::loadSceneArgument(scene, argument), argument)) {
+            return 1;
+        }
+        tovnik::qiv::printSummary(scene, stdout);
+        return 0;
+    }
+    if (command == "eval" && argc >= 4) {
+        std::vector<float> times;
+        for (int i = 3; i < argc; ++i) {
+            char* end = nullptr;
+            times.push_back(std::strtof(argv[i], &end));
+            if (end == argv[i] || *end != '\0') {
+                std::fprintf(stderr, "tovnik-qiv: not a time: %s\n", argv[i]);
+                return 2;
+            }
+        }
+        auto scene = std::make_unique<tovnik::Scene>();
+        uint32_t result = 0;
+        silenced([&] { result = tovnik::qiv::loadSceneArgument(*scene, argument); });
+        if (!reportFailure(result, argument)) {
+            tovnik::qiv::printEvaluation(*scene, times, stdout);
+        }
+        silenced([&] { scene.reset(); });
+        return result == tovnik::Scene::kLoadOk ? 0 : 1;
+    }
+    return usage();
+}
