@@ -230,13 +230,19 @@ void Unpacker::decodeLz(BitInput& input)
     BitInput in = input;
     uint8_t* const target = kDirect ? output_ : window_.get();
     uint32_t pos = kDirect ? outputCount_ : writePos_;
+    // Straight into the output, the count of bytes still to come follows from pos.
     int64_t remaining = remaining_;
+    const uint32_t end = unpSize_;
     auto store = [&] {
         input = in;
         (kDirect ? outputCount_ : writePos_) = pos;
-        remaining_ = remaining;
+        if constexpr (kDirect) {
+            remaining_ = overrun_ ? -1 : static_cast<int64_t>(end) - 1 - pos;
+        } else {
+            remaining_ = remaining;
+        }
     };
-    while (remaining >= 0) {
+    while (kDirect ? pos < end : remaining >= 0) {
         // Only near the end of the data can the bits run out.
         if (!in.refillFast()) [[unlikely]] {
             in.refillSlow();
@@ -258,7 +264,9 @@ void Unpacker::decodeLz(BitInput& input)
         const uint32_t s = decodeSymbol(in, mainTable_);
         if (s < kRepeatLastMatch) {
             target[pos++] = static_cast<uint8_t>(s);
-            --remaining;
+            if constexpr (!kDirect) {
+                --remaining;
+            }
             continue;
         }
         uint32_t length;
@@ -297,9 +305,8 @@ void Unpacker::decodeLz(BitInput& input)
             lastLength_ = length;
         }
         pushDistance(distance);
-        remaining -= length;
         if constexpr (kDirect) {
-            if (remaining < -1) {
+            if (length > end - pos) {
                 overrun_ = true;
                 break;
             }
@@ -319,6 +326,7 @@ void Unpacker::decodeLz(BitInput& input)
                 pos = outputCount_;
             }
         } else {
+            remaining -= length;
             writePos_ = pos;
             copyInWindow(length, distance);
             pos = writePos_;

@@ -168,6 +168,45 @@ TEST(UnpackerRules, AudioChannelsKeepTheirOwnPredictors)
     EXPECT_EQ(out, expected);
 }
 
+TEST(UnpackerRules, MatchPastTheEndFailsTheEntry)
+{
+    // Ten literals and a 7-byte match for an entry of 12 bytes: straight into the output and,
+    // as a solid continuation, through the window alike, the entry must not come out whole.
+    auto writeSymbols = [](rarpack::RarBitStream& stream) {
+        for (uint32_t b = 0; b < 10; ++b) {
+            stream.writeMain(b);
+        }
+        stream.writeMain(kLengthSlotFirst + 4); // length 7
+        stream.writeDistance(4);                // distance 5
+        stream.writeBits(0, 1);
+    };
+    rarpack::RarBitStream whole;
+    whole.writeTables(flatLzLengths(), false, 1);
+    writeSymbols(whole);
+    const Bytes packed = whole.finishEntry();
+    rarpack::RarBitStream split;
+    split.writeTables(flatLzLengths(), false, 1);
+    const Bytes tables = split.finishEntry();
+    writeSymbols(split);
+    const Bytes symbols = split.finishEntry();
+
+    Unpacker exact;
+    ASSERT_TRUE(exact.allocate());
+    Bytes whole17(17 + Unpacker::kOutputSlack);
+    EXPECT_EQ(exact.unpackEntry(packed.data(), packed.size(), 17, false, whole17.data()), 17u);
+    Unpacker unpacker;
+    ASSERT_TRUE(unpacker.allocate());
+    Bytes out(12 + Unpacker::kOutputSlack, 0xEE);
+    EXPECT_NE(unpacker.unpackEntry(packed.data(), packed.size(), 12, false, out.data()), 12u);
+    EXPECT_EQ(out[12], 0xEE);
+
+    Unpacker windowed;
+    ASSERT_TRUE(windowed.allocate());
+    windowed.unpackEntry(tables.data(), tables.size(), 0, false, nullptr);
+    Bytes second(12, 0xEE);
+    EXPECT_NE(windowed.unpackEntry(symbols.data(), symbols.size(), 12, true, second.data()), 12u);
+}
+
 TEST(UnpackerRules, ExhaustedInputEndsDecoding)
 {
     // A stream of repeats of an empty last match never fills the entry; decoding must stop once the
