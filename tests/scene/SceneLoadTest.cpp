@@ -250,7 +250,8 @@ TEST_F(SceneLoad, LookupsTakeTheFirstMatchInTheDocumentedOrder)
                 file.chunk(qiv::kChunkLight, kShared, "x", qiv::encodeLight({kShared}));
                 break;
             case qiv::kNodeTypeTransform:
-                file.chunk(qiv::kChunkTransform, kShared, "x", qiv::encodeTransform(test::unitTransform(kShared, "x")));
+                file.chunk(qiv::kChunkTransform, kShared, "x",
+                           qiv::encodeTransform(test::unitTransform(kShared, "x")));
                 break;
             case qiv::kNodeTypeJoint:
                 file.chunk(qiv::kChunkJoint, kShared, "x", qiv::encodeJoint({kShared, "x"}));
