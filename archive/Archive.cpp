@@ -9,6 +9,8 @@
 #include "archive/Crc32.hpp"
 #include "archive/Unpacker.hpp"
 
+#include <sys/mman.h>
+
 namespace tovnik {
 
 using namespace rar;
@@ -29,6 +31,21 @@ bool sizeIsPlausible(const ArchiveEntry& entry)
         return entry.unpSize <= entry.packedInImage;
     }
     return entry.unpSize <= static_cast<uint64_t>(entry.packedInImage) * 8 * kMaxMatchLength;
+}
+
+// The output buffer. The decoder writes every byte of it once; for a large one the whole huge pages
+// inside it are asked for, as a few large page faults cost far less than hundreds of small ones.
+uint8_t* allocateOutput(uint32_t unpSize)
+{
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const size_t size = size_t{unpSize} + Unpacker::kOutputSlack;
+    auto* buffer = static_cast<uint8_t*>(std::malloc(size));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(kHugePage - 1);
+    if (buffer != nullptr && end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+    return buffer;
 }
 
 bool versionIsSupported(const ArchiveEntry& entry)
@@ -79,7 +96,7 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
             if (!sizeIsPlausible(entry)) {
                 return 0;
             }
-            output.reset(static_cast<uint8_t*>(std::malloc(std::max<uint32_t>(entry.unpSize, 1))));
+            output.reset(allocateOutput(entry.unpSize));
             if (!output) {
                 return 0;
             }

@@ -20,14 +20,25 @@ struct BitInput {
 
     void refill()
     {
-        if (next <= size && size - next >= 8) {
-            uint64_t word;
-            std::memcpy(&word, data + next, 8);
-            bits |= __builtin_bswap64(word) >> count;
-            next += (63 - count) >> 3;
-            count |= 56;
-            return;
+        if (!refillFast()) {
+            refillSlow();
         }
+    }
+    // Refills from eight whole bytes of data; false near the end, where refillSlow() must do.
+    bool refillFast()
+    {
+        if (next > size || size - next < 8) [[unlikely]] {
+            return false;
+        }
+        uint64_t word;
+        std::memcpy(&word, data + next, 8);
+        bits |= __builtin_bswap64(word) >> count;
+        next += (63 - count) >> 3;
+        count |= 56;
+        return true;
+    }
+    void refillSlow()
+    {
         while (count <= 56) {
             const uint64_t byte = next < size ? data[next] : 0;
             bits |= byte << (56 - count);

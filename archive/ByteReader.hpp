@@ -32,6 +32,9 @@ public:
     // Copies n bytes; on a short read copies nothing, zero-fills and fails.
     bool bytes(void* destination, size_t n)
     {
+        if (n == 0) {
+            return ok_;
+        }
         if (!has(n)) {
             std::memset(destination, 0, n);
             return false;

@@ -32,14 +32,23 @@ void DecodeTable::build(const uint8_t* lengths, uint32_t n)
 
     // A prefix resolves in one lookup when the lowest and the highest 16-bit windows that start with
     // it decode to the same length and index with a code no longer than the prefix: both are
-    // monotonic in the window, so every window in between decodes the same way.
+    // monotonic in the window, so every window in between decodes the same way. The lengths of the
+    // two ends only grow from one prefix to the next.
     constexpr uint32_t kLowBits = 16 - kQuickBits;
+    uint32_t lowLength = 1;
+    uint32_t highLength = 1;
     for (uint32_t prefix = 0; prefix < (1u << kQuickBits); ++prefix) {
         const uint32_t low = prefix << kLowBits;
-        const uint32_t high = low | ((1u << kLowBits) - 1);
-        const uint32_t len = lengthFor(low);
-        const bool resolved = len <= kQuickBits && lengthFor(high) == len && indexFor(low, len) == indexFor(high, len);
-        quick[prefix] = resolved ? static_cast<uint16_t>(len << kQuickLengthShift | symbolFor(low, len)) : 0;
+        const uint32_t high = low | ((1u << kLowBits) - 2);
+        while (lowLength < rar::kMaxCodeLength && low >= decodeLen[lowLength]) {
+            ++lowLength;
+        }
+        while (highLength < rar::kMaxCodeLength && high >= decodeLen[highLength]) {
+            ++highLength;
+        }
+        const bool resolved = lowLength <= kQuickBits && highLength == lowLength &&
+                              indexFor(low, lowLength) == indexFor(high, lowLength);
+        quick[prefix] = resolved ? static_cast<uint16_t>(lowLength << kQuickLengthShift | symbolFor(low, lowLength)) : 0;
     }
 }
 

@@ -43,6 +43,8 @@ uint32_t Unpacker::unpackEntry(const uint8_t* packed, size_t packedSize, uint32_
     outputCount_ = 0;
     unpSize_ = unpSize;
     flushCount_ = 0;
+    direct_ = output != nullptr && !solidContinuation;
+    overrun_ = false;
     windowUsed_ = true;
     if (!solidContinuation) {
         resetState();
@@ -54,10 +56,10 @@ uint32_t Unpacker::unpackEntry(const uint8_t* packed, size_t packedSize, uint32_
         if (in.exhausted()) {
             break;
         }
-        if (audioMode_) {
-            decodeAudio(in);
+        if (direct_) {
+            audioMode_ ? decodeAudio<true>(in) : decodeLz<true>(in);
         } else {
-            decodeLz(in);
+            audioMode_ ? decodeAudio<false>(in) : decodeLz<false>(in);
         }
     }
 
@@ -73,22 +75,14 @@ uint32_t Unpacker::unpackEntry(const uint8_t* packed, size_t packedSize, uint32_
             readTables(in);
         }
     }
+    if (direct_) {
+        // A match past the end of the entry fails it, as the refused last piece of a flush does.
+        ++flushCount_;
+        return overrun_ ? 0 : outputCount_;
+    }
     writePos_ &= kWindowMask;
     flush();
     return outputCount_;
-}
-
-uint32_t Unpacker::decodeSymbol(BitInput& in, const DecodeTable& table) const
-{
-    const uint32_t bits = in.peek16();
-    const uint32_t quick = table.quick[bits >> (16 - DecodeTable::kQuickBits)];
-    if (quick != 0) {
-        in.skip(quick >> DecodeTable::kQuickLengthShift);
-        return quick & DecodeTable::kQuickSymbolMask;
-    }
-    const uint32_t len = table.lengthFor(bits);
-    in.skip(len);
-    return table.symbolFor(bits, len);
 }
 
 bool Unpacker::readTables(BitInput& in)
@@ -179,7 +173,7 @@ void Unpacker::pushDistance(uint32_t distance)
     ++recentIndex_;
 }
 
-void Unpacker::copyMatch(uint32_t length, uint32_t distance)
+void Unpacker::copyInWindow(uint32_t length, uint32_t distance)
 {
     uint8_t* const window = window_.get();
     const uint32_t dst = writePos_;
@@ -188,7 +182,8 @@ void Unpacker::copyMatch(uint32_t length, uint32_t distance)
     const uint32_t apart = std::min(distance, kWindowSize - distance); // of source and destination, either way
     if (dst + length <= kWindowSize && src + length <= kWindowSize && apart >= kChunk) {
         // Eight bytes at a time: every chunk reads bytes that are final before it writes. The bytes
-        // the last chunk writes beyond the match are put back.
+        // the last chunk writes beyond the match are put back, as the window's older bytes ahead
+        // of writePos may still be the source of a later match.
         uint8_t* d = window + dst;
         const uint8_t* s = window + src;
         uint8_t saved[kChunk];
@@ -207,25 +202,63 @@ void Unpacker::copyMatch(uint32_t length, uint32_t distance)
     writePos_ = (dst + length) & kWindowMask;
 }
 
-void Unpacker::decodeLz(BitInput& in)
+// The matches that the decoding loop does not copy itself: those that reach before the entry's
+// first byte and those closer than eight bytes.
+void Unpacker::copyInOutput(uint32_t length, uint32_t distance)
 {
-    uint8_t* const window = window_.get();
-    while (remaining_ >= 0) {
-        in.refill();
-        if (in.exhausted()) {
-            return;
+    const uint32_t pos = outputCount_;
+    uint8_t* const d = output_ + pos;
+    if (distance > pos) {
+        // Before the entry's first byte the fresh window holds zeros.
+        for (uint32_t i = 0; i < length; ++i) {
+            d[i] = pos + i >= distance ? d[static_cast<int64_t>(i) - distance] : 0;
         }
-        writePos_ &= kWindowMask;
-        if (flushWanted()) {
-            flush();
-            if (remaining_ < 0) {
-                return;
+    } else if (distance == 1) {
+        std::memset(d, d[-1], length);
+    } else {
+        for (uint32_t i = 0; i < length; ++i) {
+            d[i] = d[static_cast<int64_t>(i) - distance];
+        }
+    }
+    outputCount_ = pos + length;
+}
+
+template <bool kDirect>
+void Unpacker::decodeLz(BitInput& input)
+{
+    // The hot state lives in locals: stores into the window could otherwise alias the members.
+    BitInput in = input;
+    uint8_t* const target = kDirect ? output_ : window_.get();
+    uint32_t pos = kDirect ? outputCount_ : writePos_;
+    int64_t remaining = remaining_;
+    auto store = [&] {
+        input = in;
+        (kDirect ? outputCount_ : writePos_) = pos;
+        remaining_ = remaining;
+    };
+    while (remaining >= 0) {
+        // Only near the end of the data can the bits run out.
+        if (!in.refillFast()) [[unlikely]] {
+            in.refillSlow();
+            if (in.exhausted()) {
+                break;
+            }
+        }
+        if constexpr (!kDirect) {
+            pos &= kWindowMask;
+            if (((flushedPos_ - pos) & kWindowMask) < kFlushMargin && flushedPos_ != pos) {
+                store();
+                flush();
+                remaining = remaining_;
+                if (remaining < 0) {
+                    break;
+                }
             }
         }
         const uint32_t s = decodeSymbol(in, mainTable_);
         if (s < kRepeatLastMatch) {
-            window[writePos_++] = static_cast<uint8_t>(s);
-            --remaining_;
+            target[pos++] = static_cast<uint8_t>(s);
+            --remaining;
             continue;
         }
         uint32_t length;
@@ -239,9 +272,11 @@ void Unpacker::decodeLz(BitInput& in)
             lastDistance_ = distance;
             lastLength_ = length;
         } else if (s == kTableSwitch) {
-            readTables(in);
+            BitInput tables = in;
+            readTables(tables);
+            in = tables;
             if (audioMode_) {
-                return;
+                break;
             }
             continue;
         } else if (s == kRepeatLastMatch) {
@@ -262,24 +297,53 @@ void Unpacker::decodeLz(BitInput& in)
             lastLength_ = length;
         }
         pushDistance(distance);
-        remaining_ -= length;
-        copyMatch(length, distance);
+        remaining -= length;
+        if constexpr (kDirect) {
+            if (remaining < -1) {
+                overrun_ = true;
+                break;
+            }
+            if (distance >= 8 && distance <= pos) [[likely]] {
+                // Eight bytes at a time into the output's slack; every chunk reads final bytes.
+                uint8_t* d = target + pos;
+                const uint8_t* from = d - distance;
+                for (uint32_t i = 0; i < length; i += 8) {
+                    uint8_t chunk[8];
+                    std::memcpy(chunk, from + i, 8);
+                    std::memcpy(d + i, chunk, 8);
+                }
+                pos += length;
+            } else {
+                outputCount_ = pos;
+                copyInOutput(length, distance);
+                pos = outputCount_;
+            }
+        } else {
+            writePos_ = pos;
+            copyInWindow(length, distance);
+            pos = writePos_;
+        }
     }
+    store();
 }
 
+template <bool kDirect>
 void Unpacker::decodeAudio(BitInput& in)
 {
-    uint8_t* const window = window_.get();
+    uint8_t* const target = kDirect ? output_ : window_.get();
+    uint32_t& pos = kDirect ? outputCount_ : writePos_;
     while (remaining_ >= 0) {
         in.refill();
         if (in.exhausted()) {
             return;
         }
-        writePos_ &= kWindowMask;
-        if (flushWanted()) {
-            flush();
-            if (remaining_ < 0) {
-                return;
+        if constexpr (!kDirect) {
+            writePos_ &= kWindowMask;
+            if (flushWanted()) {
+                flush();
+                if (remaining_ < 0) {
+                    return;
+                }
             }
         }
         const uint32_t s = decodeSymbol(in, channelTables_[currentChannel_]);
@@ -290,7 +354,7 @@ void Unpacker::decodeAudio(BitInput& in)
             }
             continue;
         }
-        window[writePos_++] = predictors_[currentChannel_].decode(static_cast<uint8_t>(s), crossChannelDelta_);
+        target[pos++] = predictors_[currentChannel_].decode(static_cast<uint8_t>(s), crossChannelDelta_);
         if (++currentChannel_ == channelCount_) {
             currentChannel_ = 0;
         }

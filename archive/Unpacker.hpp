@@ -19,14 +19,18 @@ class Unpacker {
 public:
     // Free space ahead of writePos below which the window is copied out: the longest match is 260.
     static constexpr uint32_t kFlushMargin = 270;
-    // Slack after the window so that a match may be copied eight bytes at a time.
+    // Slack after the window, and after an output buffer, so that a match may be copied eight
+    // bytes at a time.
     static constexpr uint32_t kWindowSlack = 16;
+    static constexpr uint32_t kOutputSlack = 16;
 
     // Allocates the window; false when memory is short.
     bool allocate();
 
     // Decodes one entry from its packed bytes. When output is not null, the entry's bytes are copied
-    // there, never more than unpSize of them; returns how many were copied.
+    // there, never more than unpSize of them; returns how many were copied. The output buffer must
+    // hold unpSize + kOutputSlack bytes. An entry that starts afresh is decoded straight into it;
+    // the window then does not hold the entry afterwards, so nothing may continue from it.
     uint32_t unpackEntry(const uint8_t* packed, size_t packedSize, uint32_t unpSize, bool solidContinuation,
                          uint8_t* output);
 
@@ -40,10 +44,25 @@ private:
 
     void resetState();
     bool readTables(BitInput& in);
-    uint32_t decodeSymbol(BitInput& in, const DecodeTable& table) const;
+    static uint32_t decodeSymbol(BitInput& in, const DecodeTable& table)
+    {
+        const uint32_t bits = in.peek16();
+        const uint32_t quick = table.quick[bits >> (16 - DecodeTable::kQuickBits)];
+        if (quick != 0) [[likely]] {
+            in.skip(quick >> DecodeTable::kQuickLengthShift);
+            return quick & DecodeTable::kQuickSymbolMask;
+        }
+        const uint32_t len = table.lengthFor(bits);
+        in.skip(len);
+        return table.symbolFor(bits, len);
+    }
+    // kDirect: decode into the output buffer (an entry that starts afresh) instead of the window.
+    template <bool kDirect>
     void decodeLz(BitInput& in);
+    template <bool kDirect>
     void decodeAudio(BitInput& in);
-    void copyMatch(uint32_t length, uint32_t distance);
+    void copyInWindow(uint32_t length, uint32_t distance);
+    void copyInOutput(uint32_t length, uint32_t distance);
     void pushDistance(uint32_t distance);
     bool flushWanted() const;
     void flush();
@@ -56,6 +75,8 @@ private:
 
     uint8_t* output_ = nullptr;
     uint32_t outputCount_ = 0;
+    bool direct_ = false;
+    bool overrun_ = false;
     uint32_t unpSize_ = 0;
     uint32_t flushCount_ = 0;
 

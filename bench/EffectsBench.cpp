@@ -12,8 +12,10 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -102,8 +104,11 @@ void BM_NoiseLayers(benchmark::State& state)
     musicLevelLeft = kLoudLevel;
     musicLevelRight = kLoudLevel;
     NoiseLayers layers;
+    // The bars as they first show, all on screen: each frame starts from there again.
+    const std::vector<float> startPositions(layers.barPositions.get(), layers.barPositions.get() + layers.barCount);
     const auto variant = state.range(0);
-    runFrames(state, [&layers, variant] {
+    runFrames(state, [&layers, &startPositions, variant] {
+        std::copy(startPositions.begin(), startPositions.end(), layers.barPositions.get());
         layers.setLevel(2 * kLoudLevel);
         layers.update(0.0167f);
         layerState();

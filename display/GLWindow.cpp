@@ -173,6 +173,11 @@ void* GLWindow::nativeHandle() const
     return window_;
 }
 
+void* glProcAddress(const char* name)
+{
+    return SDL_GL_GetProcAddress(name);
+}
+
 void pumpMessage()
 {
     SDL_Event event;

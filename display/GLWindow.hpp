@@ -46,6 +46,9 @@ private:
     bool videoStarted_ = false;
 };
 
+// The current GL context's entry point for a function name (null when unknown).
+void* glProcAddress(const char* name);
+
 // Handles at most one pending window event; sets quitRequested on a key press, a quit or a close.
 void pumpMessage();
 

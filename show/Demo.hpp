@@ -63,7 +63,6 @@ public:
     int glitchRoll = 0;
     float glitchInterval = 0.01f;
     float glitchTimer = 0.0f;
-    bool dspOn = false;  // what updateGlitch last told the music's noise effect
     std::unique_ptr<int[]> partTypes;
     PartSchedule schedule;
 

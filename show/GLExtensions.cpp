@@ -1,6 +1,7 @@
 #include "show/GLExtensions.hpp"
 
-#include <SDL_video.h>
+#include "display/GLWindow.hpp"
+
 #include <GL/glext.h>
 #include <cstdio>
 #include <cstring>
@@ -35,11 +36,6 @@ Proc lookUp(GLProcLookup lookup, const char* name)
     return reinterpret_cast<Proc>(lookup(name));
 }
 
-void* contextLookup(const char* name)
-{
-    return SDL_GL_GetProcAddress(name);
-}
-
 // A whole word of the extension string: some lookups hand out entry points for any name.
 bool extensionAdvertised(const char* name)
 {
@@ -59,7 +55,7 @@ bool extensionAdvertised(const char* name)
 
 void loadGLExtensions()
 {
-    loadGLExtensions(contextLookup);
+    loadGLExtensions(glProcAddress);
 }
 
 void loadGLExtensions(GLProcLookup lookup)

@@ -374,7 +374,6 @@ void streaksPart(Demo& demo)
 void glitchOn(Demo& demo)
 {
     dspStrength.store(static_cast<float>((rand() % kStrengthRange) * kStrengthPerUnit), std::memory_order_relaxed);
-    demo.dspOn = true;
     demo.music->setDSP(true);
 }
 
@@ -416,7 +415,6 @@ void Demo::updateGlitch()
     if (glitchRoll < kGlitchRollLimit) {
         glitchOn(*this);
     } else {
-        dspOn = false;
         music->setDSP(false);
     }
     if (inTimeWindow(236, 244)) {

@@ -15,7 +15,7 @@ using rarpack::PackEntry;
 
 // The first file header follows the 7-byte marker and the 13-byte main header.
 constexpr size_t kFirstHeader = 20;
-constexpr size_t kHeadType = 2, kHeadFlags = 3, kHeadSize = 5, kPackSize = 7, kUnpSize = 11, kFileCrc = 16,
+constexpr size_t kHeadFlags = 3, kHeadSize = 5, kPackSize = 7, kUnpSize = 11, kFileCrc = 16,
                  kUnpVersion = 24, kNameSize = 26;
 
 void put16(Bytes& image, size_t at, uint32_t value)

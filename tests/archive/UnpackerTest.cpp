@@ -60,8 +60,8 @@ struct Script {
         const Bytes packed = stream.finishEntry();
         Unpacker unpacker;
         EXPECT_TRUE(unpacker.allocate());
-        Bytes out(expected.size());
-        const uint32_t count = unpacker.unpackEntry(packed.data(), packed.size(), static_cast<uint32_t>(out.size()),
+        Bytes out(expected.size() + Unpacker::kOutputSlack);
+        const uint32_t count = unpacker.unpackEntry(packed.data(), packed.size(), static_cast<uint32_t>(expected.size()),
                                                     false, out.data());
         out.resize(count);
         return out;
@@ -133,10 +133,10 @@ TEST(UnpackerRules, FlushStartsWith269BytesOfRoomLeft)
         const Bytes packed = stream.finishEntry();
         Unpacker unpacker;
         ASSERT_TRUE(unpacker.allocate());
-        Bytes out(size);
-        EXPECT_EQ(unpacker.unpackEntry(packed.data(), packed.size(), size, false, out.data()), size);
+        // Without an output buffer the entry goes through the window, as one before the requested
+        // entry of a solid archive does.
+        unpacker.unpackEntry(packed.data(), packed.size(), size, false, nullptr);
         EXPECT_EQ(unpacker.flushCount(), room == 269 ? 2u : 1u) << room;
-        EXPECT_EQ(out[size - 1], (size - 1) & 0xFF);
     }
 }
 
@@ -161,9 +161,10 @@ TEST(UnpackerRules, AudioChannelsKeepTheirOwnPredictors)
     }
     Unpacker unpacker;
     ASSERT_TRUE(unpacker.allocate());
-    Bytes out(symbols.size());
-    EXPECT_EQ(unpacker.unpackEntry(packed.data(), packed.size(), static_cast<uint32_t>(out.size()), false, out.data()),
-              out.size());
+    Bytes out(symbols.size() + Unpacker::kOutputSlack);
+    EXPECT_EQ(unpacker.unpackEntry(packed.data(), packed.size(), static_cast<uint32_t>(symbols.size()), false, out.data()),
+              symbols.size());
+    out.resize(symbols.size());
     EXPECT_EQ(out, expected);
 }
 
@@ -179,7 +180,7 @@ TEST(UnpackerRules, ExhaustedInputEndsDecoding)
     const Bytes packed = stream.finishEntry();
     Unpacker unpacker;
     ASSERT_TRUE(unpacker.allocate());
-    Bytes out(1000);
+    Bytes out(1000 + Unpacker::kOutputSlack);
     EXPECT_LT(unpacker.unpackEntry(packed.data(), packed.size(), 1000, false, out.data()), 1000u);
 }
 

@@ -48,7 +48,9 @@ class CaptureVideo : public testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tovnik-capture-video-test";
+    // One folder per test: ctest runs the tests of this file side by side.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+        (std::string("tovnik-") + testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(CaptureVideo, CarriesEveryFrameAndTheFramesSound)

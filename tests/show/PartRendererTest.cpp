@@ -1,5 +1,6 @@
 #include "effects/CubeRain.hpp"
 #include "effects/NoiseLayers.hpp"
+#include "music/MusicPlayer.hpp"
 #include "show/Demo.hpp"
 #include "show/Random.hpp"
 #include "show/ShowState.hpp"
@@ -284,7 +285,7 @@ TEST_F(PartRenderer, GlitchIsForcedOnInsideItsWindowAndFollowsTheRollOutside)
         SCOPED_TRACE(testing::Message() << c.time << " s, roll " << c.roll);
         demo->showTime = c.time;
         demo->glitchRoll = c.roll;
-        demo->dspOn = !c.on;
+        demo->music->setDSP(!c.on);
         dspStrength = -1.0f;
         srand(kSeed);
         demo->updateGlitch();
@@ -294,7 +295,7 @@ TEST_F(PartRenderer, GlitchIsForcedOnInsideItsWindowAndFollowsTheRollOutside)
         for (int draw = 0; draw < c.draws; ++draw) {
             strength = static_cast<float>((reference.next() % 1000) * 0.00025);
         }
-        EXPECT_EQ(demo->dspOn, c.on);
+        EXPECT_EQ(demo->music->dspEnabled, c.on);
         EXPECT_FLOAT_EQ(dspStrength.load(), strength);
         EXPECT_EQ(rand(), reference.next());
         EXPECT_EQ(demo->glitchRoll, c.roll) << "no new roll before the timer is due";
@@ -330,7 +331,7 @@ TEST_F(PartRenderer, InsideTheGlitchWindowEveryFrameHasTheEffectOn)
     for (int frame = 0; frame < 40; ++frame) {
         demo->showTime = 236.0f + frame * 0.2f;
         demo->updateGlitch();
-        EXPECT_TRUE(demo->dspOn) << demo->showTime;
+        EXPECT_TRUE(demo->music->dspEnabled) << demo->showTime;
     }
 }
 

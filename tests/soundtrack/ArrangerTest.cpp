@@ -127,7 +127,7 @@ TEST(Arranger, RefusesFaultyScores)
 std::unique_ptr<openmpt::module> load(const std::vector<uint8_t>& bytes)
 {
     auto mod = std::make_unique<openmpt::module>(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size());
-    mod->ctl_set_text("dither", "0");
+    mod->ctl_set_integer("dither", 0);
     return mod;
 }
 

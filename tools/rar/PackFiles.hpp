@@ -2,7 +2,6 @@
 // Reading the packer's input files: each file becomes an entry named by its file name.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -12,11 +11,17 @@ namespace tovnik::rarpack {
 
 inline std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path)
 {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (error || !in) {
         return std::nullopt;
     }
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes(size);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 inline bool writeWholeFile(const std::filesystem::path& path, const uint8_t* data, size_t size)

@@ -14,7 +14,6 @@ constexpr uint32_t kLevelLengthBits = 4;
 constexpr uint32_t kMaxLevelLength = 15;
 constexpr uint32_t kMinRun = 3;
 constexpr uint32_t kMaxRepeatRun = 6;
-constexpr uint32_t kMaxShortZeroRun = 10;
 constexpr uint32_t kMinLongZeroRun = 11;
 constexpr uint32_t kMaxLongZeroRun = 138;
 

@@ -6,6 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "PackFiles.hpp"
 #include "archive/Archive.hpp"
 #include "archive/ArchiveReader.hpp"
@@ -24,25 +29,56 @@ int usage()
     return 2;
 }
 
-// The image's bytes: an embedded image, or a file read into storage.
-bool loadImage(const std::string& name, std::vector<uint8_t>& storage, EmbeddedArchive& archive)
+// An image file mapped into memory for the life of the program.
+class MappedFile {
+public:
+    ~MappedFile()
+    {
+        if (data_ != nullptr) {
+            munmap(data_, size_);
+        }
+    }
+    bool map(const std::string& path)
+    {
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0) {
+            return false;
+        }
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && info.st_size > 0 && static_cast<uint64_t>(info.st_size) <= UINT32_MAX) {
+            size_ = static_cast<size_t>(info.st_size);
+            void* mapped = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            data_ = mapped == MAP_FAILED ? nullptr : static_cast<uint8_t*>(mapped);
+        }
+        const bool empty = info.st_size == 0;
+        close(fd);
+        return data_ != nullptr || empty;
+    }
+    const uint8_t* data() const { return data_; }
+    uint32_t size() const { return static_cast<uint32_t>(size_); }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// The image's bytes: an embedded image, or a mapped file.
+bool loadImage(const std::string& name, MappedFile& file, EmbeddedArchive& archive)
 {
     if (name == "@data" || name == "@music") {
         archive = name == "@data" ? dataImage() : musicImage();
         return true;
     }
-    std::optional<std::vector<uint8_t>> bytes = rarpack::readWholeFile(name);
-    if (!bytes || bytes->size() > UINT32_MAX) {
+    if (!file.map(name)) {
         return false;
     }
-    storage = std::move(*bytes);
-    archive = {storage.data(), static_cast<uint32_t>(storage.size()), 0};
+    archive = {file.data(), file.size(), 0};
     return true;
 }
 
 int list(const std::string& imageName)
 {
-    std::vector<uint8_t> storage;
+    MappedFile storage;
     EmbeddedArchive archive;
     if (!loadImage(imageName, storage, archive)) {
         std::fprintf(stderr, "tovnik-rar: cannot read %s\n", imageName.c_str());
@@ -86,7 +122,7 @@ int extract(int argc, char** argv)
     if (positional.size() < 2 || positional.size() > 3) {
         return usage();
     }
-    std::vector<uint8_t> storage;
+    MappedFile storage;
     EmbeddedArchive archive;
     if (!loadImage(positional[0], storage, archive)) {
         std::fprintf(stderr, "tovnik-rar: cannot read %s\n", positional[0].c_str());

@@ -1,9 +1,7 @@
 #include "tools/scenes/QivEmitter.hpp"
 
-#include "scene/ChunkFormat.hpp"
+#include "tools/qiv/QivWriter.hpp"
 
-#include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -20,9 +18,8 @@ constexpr uint32_t kMeshIds = 0x5000;
 constexpr uint32_t kTransformIds = 0x6000;
 constexpr uint32_t kCurveIds = 0x7000;
 
-constexpr float kCameraFieldOfView = 0.950021505f;
-constexpr float kUntexturedGrey = 0.5f;
-constexpr int32_t kTextureReferenceValue = 1;
+constexpr std::array<float, 4> kTexturedColour = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr std::array<float, 4> kUntexturedColour = {0.5f, 0.5f, 0.5f, 0.0f};
 
 struct StandardView {
     const char* transform;
@@ -38,125 +35,18 @@ constexpr StandardView kStandardViews[] = {
     {"side", "sideShape", {100.0f, 0.0f, 0.0f}, {0.0f, 1.5708f, 0.0f}},
 };
 
-class Bytes {
-public:
-    void u32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i) {
-            data.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        }
-    }
-    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void f32(float v)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        u32(bits);
-    }
-    void vec(const Vec& v)
-    {
-        f32(v.x);
-        f32(v.y);
-        f32(v.z);
-    }
-    void text(const std::string& s) { data.insert(data.end(), s.begin(), s.end()); }
-    void zeros(size_t n) { data.insert(data.end(), n, 0); }
-
-    std::vector<uint8_t> data;
-};
-
-class Writer {
-public:
-    void chunk(uint32_t type, uint32_t id, const std::string& name, const Bytes& body)
-    {
-        file_.u32(type);
-        file_.u32(id);
-        file_.u32(static_cast<uint32_t>(body.data.size()));
-        std::string field = name.substr(0, qiv::kMaxNameLength);
-        file_.text(field);
-        file_.zeros(qiv::kNameFieldSize - field.size());
-        file_.data.insert(file_.data.end(), body.data.begin(), body.data.end());
-    }
-    std::vector<uint8_t> finish() { return std::move(file_.data); }
-    Writer()
-    {
-        file_.u32(qiv::kMagic);
-        file_.u32(qiv::kHeaderWord);
-    }
-
-private:
-    Bytes file_;
-};
-
-std::string identifierOf(const std::string& file)
+Vec3 vec3(const Vec& v)
 {
-    std::string id = file;
-    for (char& c : id) {
-        c = c == '.' ? '_' : static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    }
-    return id;
+    return {v.x, v.y, v.z};
 }
 
-Bytes transformBody(const Vec& t, const Vec& r, const Vec& s, const Vec& pivot)
+std::string infoText(const SceneModel& model)
 {
-    Bytes b;
-    b.vec(t);
-    b.vec(r);
-    b.vec(s);
-    b.vec(pivot);
-    b.vec(pivot);
-    return b;
-}
-
-Bytes meshBody(const MeshDef& mesh, const std::map<std::string, uint32_t>& materialIds)
-{
-    Bytes b;
-    b.i32(static_cast<int32_t>(mesh.positions.size()));
-    for (const Vec& p : mesh.positions) {
-        b.vec(p);
-    }
-    b.i32(static_cast<int32_t>(mesh.faces.size()));
-    for (const auto& face : mesh.faces) {
-        for (int32_t index : face) {
-            b.i32(index);
-        }
-    }
-    b.i32(1); // one uv set
-    for (float v : mesh.uvs) {
-        b.f32(v);
-    }
-    for (float v : mesh.normals) {
-        b.f32(v);
-    }
-    // Face vectors: the face normal (the show does not read them).
-    for (size_t f = 0; f < mesh.faces.size(); ++f) {
-        b.f32(mesh.normals[f * 9]);
-        b.f32(mesh.normals[f * 9 + 1]);
-        b.f32(mesh.normals[f * 9 + 2]);
-    }
-    b.i32(static_cast<int32_t>(mesh.groups.size()));
-    for (size_t g = 0; g < mesh.groups.size(); ++g) {
-        // Every group but the last names the first face after it; the last names its own last face.
-        const int end = mesh.groups[g].faceEnd;
-        b.i32(g + 1 == mesh.groups.size() ? end - 1 : end);
-    }
-    for (const MeshGroup& group : mesh.groups) {
-        b.u32(materialIds.at(group.material));
-    }
-    return b;
-}
-
-Bytes infoBody(const SceneModel& model)
-{
-    Bytes b;
     std::string text = "tovnik scene builder\nscene: " + model.name + "\nscene time: 30 units per second\n";
     if (!model.info.empty()) {
         text += model.info + "\n";
     }
-    text = text.substr(0, qiv::kInfoBodySize - 1);
-    b.text(text);
-    b.zeros(qiv::kInfoBodySize - text.size());
-    return b;
+    return text.substr(0, qiv::kInfoBodySize - 1); // always NUL-terminated
 }
 
 } // namespace
@@ -189,146 +79,97 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
         ids[c.name] = ++nextCamera;
     }
 
-    Writer out;
-    out.chunk(qiv::kChunkInfo, 0, "DEFAULTINFO", infoBody(model));
+    qiv::SceneDesc scene;
+    scene.infoText = infoText(model);
     for (const TextureDef& t : model.textures) {
-        Bytes b;
-        b.i32(static_cast<int32_t>(t.file.size()));
-        b.text(t.file);
-        const std::string identifier = identifierOf(t.file);
-        b.i32(static_cast<int32_t>(identifier.size()));
-        b.text(identifier);
-        b.zeros(qiv::kTextureTrailerSize);
-        out.chunk(qiv::kChunkTexture, ids[t.name], t.name, b);
+        scene.textures.push_back({ids[t.name], t.name, t.file});
     }
     if (!model.audio.empty()) {
-        Bytes b;
-        b.i32(0);
-        b.i32(static_cast<int32_t>(model.audio.size()));
-        b.text(model.audio);
-        const std::string identifier = identifierOf(model.audio);
-        b.i32(static_cast<int32_t>(identifier.size()));
-        b.text(identifier);
-        out.chunk(qiv::kChunkAudio, 0, "audio", b);
+        scene.audios.push_back({model.audio});
     }
     for (const MaterialDef& m : model.materials) {
-        Bytes b;
-        const float grey = m.texture.empty() ? kUntexturedGrey : 0.0f;
-        for (float v : {grey, grey, grey, 0.0f}) {
-            b.f32(v);
-        }
-        b.zeros(32); // the second and third colours
-        b.i32(m.texture.empty() ? 0 : 1);
+        qiv::MaterialDesc material;
+        material.id = ids[m.name];
+        material.name = m.name;
+        material.color1 = m.texture.empty() ? kUntexturedColour : kTexturedColour;
         if (!m.texture.empty()) {
-            b.u32(ids[m.texture]);
-            b.i32(kTextureReferenceValue);
+            material.textures.push_back({ids[m.texture], 1});
         }
-        out.chunk(qiv::kChunkMaterial, ids[m.name], m.name, b);
+        scene.materials.push_back(material);
     }
     for (const LightDef& l : model.lights) {
-        Bytes b;
-        for (float v : l.colour) {
-            b.f32(v);
-        }
-        out.chunk(qiv::kChunkLight, ids[l.name], l.name, b);
+        scene.lights.push_back({ids[l.name], l.name, l.colour});
     }
-    auto camera = [&](const std::string& name) {
-        Bytes b;
-        b.f32(kCameraFieldOfView);
-        out.chunk(qiv::kChunkCamera, ids[name], name, b);
-    };
     for (const StandardView& view : kStandardViews) {
-        camera(view.camera);
+        scene.cameras.push_back({ids[view.camera], view.camera});
     }
     for (const CameraDef& c : model.cameras) {
-        camera(c.name);
-    }
-    std::map<std::string, uint32_t> materialIds;
-    for (const MaterialDef& m : model.materials) {
-        materialIds[m.name] = ids[m.name];
+        scene.cameras.push_back({ids[c.name], c.name});
     }
     for (const MeshDef& m : model.meshes) {
-        out.chunk(qiv::kChunkMesh, ids[m.name], m.name, meshBody(m, materialIds));
+        qiv::MeshDesc mesh;
+        mesh.id = ids[m.name];
+        mesh.name = m.name;
+        for (const Vec& p : m.positions) {
+            mesh.positions.push_back(vec3(p));
+        }
+        mesh.faces = m.faces;
+        mesh.uvs = m.uvs;
+        mesh.cornerNormals = m.normals;
+        int first = 0;
+        for (const MeshGroup& group : m.groups) {
+            mesh.addGroup(group.faceEnd - first, ids[group.material]);
+            first = group.faceEnd;
+        }
+        scene.meshes.push_back(std::move(mesh));
     }
     for (const StandardView& view : kStandardViews) {
-        out.chunk(qiv::kChunkTransform, ids[view.transform], view.transform,
-                  transformBody(view.translate, view.rotate, {1, 1, 1}, {}));
+        qiv::TransformDesc transform;
+        transform.id = ids[view.transform];
+        transform.name = view.transform;
+        transform.translate = vec3(view.translate);
+        transform.rotate = vec3(view.rotate);
+        scene.transforms.push_back(transform);
+        scene.addChild(transform.id, ids[view.camera]);
     }
     for (const TransformDef& t : model.transforms) {
-        out.chunk(qiv::kChunkTransform, ids[t.name], t.name, transformBody(t.translate, t.rotate, t.scale, t.pivot));
+        scene.transforms.push_back(
+            {ids[t.name], t.name, vec3(t.translate), vec3(t.rotate), vec3(t.scale), vec3(t.pivot), vec3(t.pivot)});
     }
     for (const CurveDef& c : model.curves) {
-        Bytes b;
-        b.i32(c.preInfinity);
-        b.i32(c.postInfinity);
-        b.i32(static_cast<int32_t>(c.keys.size()));
+        qiv::CurveDesc curve{ids[c.name], c.name, c.preInfinity, c.postInfinity, {}};
         for (const KeyDef& k : c.keys) {
-            b.f32(k.time);
-            b.f32(k.value);
-            b.i32(k.inType);
-            b.i32(k.outType);
+            curve.keys.push_back({k.time, k.value, k.inType, k.outType});
         }
-        out.chunk(qiv::kChunkAnimCurve, ids[c.name], c.name, b);
+        scene.curves.push_back(std::move(curve));
+        scene.connect(ids[c.name], ids[c.target], c.attribute);
     }
-    {
-        Bytes b;
-        b.i32(static_cast<int32_t>(model.curves.size()));
-        for (const CurveDef& c : model.curves) {
-            b.u32(ids[c.name]);
-            b.u32(ids[c.target]);
-            b.u32(c.attribute);
-        }
-        out.chunk(qiv::kChunkConnections, 0, "DEFAULTKONNECT", b);
-    }
-    {
-        // One record per transform that has children, in transform order; children in the order
-        // transforms, meshes, lights, cameras, each as declared.
-        std::vector<std::pair<std::string, std::vector<std::string>>> records;
-        auto childrenOf = [&](const std::string& parent) {
-            std::vector<std::string> children;
-            for (const TransformDef& t : model.transforms) {
-                if (t.parent == parent) {
-                    children.push_back(t.name);
-                }
-            }
-            for (const MeshDef& m : model.meshes) {
-                if (m.parent == parent) {
-                    children.push_back(m.name);
-                }
-            }
-            for (const LightDef& l : model.lights) {
-                if (l.parent == parent) {
-                    children.push_back(l.name);
-                }
-            }
-            for (const CameraDef& c : model.cameras) {
-                if (c.parent == parent) {
-                    children.push_back(c.name);
-                }
-            }
-            return children;
-        };
-        for (const StandardView& view : kStandardViews) {
-            records.push_back({view.transform, {view.camera}});
-        }
+    // One record per transform that has children, in transform order; children in the order
+    // transforms, meshes, lights, cameras, each as declared.
+    for (const TransformDef& parent : model.transforms) {
+        const uint32_t parentId = ids[parent.name];
         for (const TransformDef& t : model.transforms) {
-            std::vector<std::string> children = childrenOf(t.name);
-            if (!children.empty()) {
-                records.push_back({t.name, std::move(children)});
+            if (t.parent == parent.name) {
+                scene.addChild(parentId, ids[t.name]);
             }
         }
-        Bytes b;
-        b.u32(static_cast<uint32_t>(records.size()));
-        for (const auto& [parent, children] : records) {
-            b.u32(ids[parent]);
-            b.u32(static_cast<uint32_t>(children.size()));
-            for (const std::string& child : children) {
-                b.u32(ids[child]);
+        for (const MeshDef& m : model.meshes) {
+            if (m.parent == parent.name) {
+                scene.addChild(parentId, ids[m.name]);
             }
         }
-        out.chunk(qiv::kChunkHierarchy, 0, "DEFAULTHIERARCHY", b);
+        for (const LightDef& l : model.lights) {
+            if (l.parent == parent.name) {
+                scene.addChild(parentId, ids[l.name]);
+            }
+        }
+        for (const CameraDef& c : model.cameras) {
+            if (c.parent == parent.name) {
+                scene.addChild(parentId, ids[c.name]);
+            }
+        }
     }
-    return out.finish();
+    return qiv::writeScene(scene);
 }
 
 } // namespace tovnik::scenebuild

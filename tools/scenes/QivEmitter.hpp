@@ -1,9 +1,9 @@
 #pragma once
-// Turns a scene model into the bytes of a .qiv file, in the chunk order the show's files have:
-// INFO "DEFAULTINFO" (536 bytes), TEXTURE, AUDIO, MATERIAL, LIGHT, five CAMERA (perspShape,
-// topShape, frontShape, sideShape, then the show camera), MESH, TRANSFORM, ANIMKURVE, one
-// KURVEKONNECT, and the hierarchy "DEFAULTHIERARCHY" last. Node identifiers are given here, by
-// kind and order, so the same model always gives the same bytes.
+// Turns a scene model into the bytes of a .qiv file through the scene writer, in the chunk order
+// the show's files have: INFO "DEFAULTINFO" (536 bytes), TEXTURE, AUDIO, MATERIAL, LIGHT, five
+// CAMERA (perspShape, topShape, frontShape, sideShape, then the show camera), MESH, TRANSFORM,
+// ANIMKURVE, one KURVEKONNECT, and the hierarchy "DEFAULTHIERARCHY" last. Node identifiers are
+// given here, by kind and order, so the same model always gives the same bytes.
 #include "tools/scenes/SceneModel.hpp"
 
 #include <cstdint>

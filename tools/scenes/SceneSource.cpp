@@ -4,6 +4,7 @@
 #include "tools/scenes/MeshShapes.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,7 @@ constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
 constexpr float kHiddenKeyLead = 1.0f; // seconds before a visibility window that the hidden key sits
 constexpr int32_t kHoldEnds = 0;       // pre- and post-infinity: hold the end keys
 constexpr int kMaxTubeSegments = 256;
+constexpr float kMaxSeconds = 100000.0f; // key and window times beyond this are refused
 
 struct Attribute {
     const char* name;
@@ -71,6 +73,7 @@ private:
     }
     bool number(const std::string& word, float& out);
     bool numbers(const std::vector<std::string>& words, size_t at, size_t count, float* out);
+    bool seconds(const std::string& word, float& out);
     bool newName(const std::string& name);
     bool isTransform(const std::string& name) const { return transforms_.count(name) != 0; }
     bool uvOption(const std::vector<std::string>& words, size_t at, UvRect& uv);
@@ -100,6 +103,17 @@ bool Parser::number(const std::string& word, float& out)
     out = std::strtof(word.c_str(), &end);
     if (word.empty() || end != word.c_str() + word.size() || errno != 0 || !std::isfinite(out)) {
         return fail("'" + word + "' is not a number");
+    }
+    return true;
+}
+
+bool Parser::seconds(const std::string& word, float& out)
+{
+    if (!number(word, out)) {
+        return false;
+    }
+    if (std::fabs(out) > kMaxSeconds) {
+        return fail("time '" + word + "' is out of range");
     }
     return true;
 }
@@ -419,7 +433,7 @@ bool Parser::parseCurve(const std::vector<std::string>& w)
         }
         float time = 0.0f;
         float value = 0.0f;
-        if (!number(w[i].substr(0, equals), time) || !number(w[i].substr(equals + 1), value)) {
+        if (!seconds(w[i].substr(0, equals), time) || !number(w[i].substr(equals + 1), value)) {
             return false;
         }
         KeyDef key{time * kUnitsPerSecond, value * (attribute->angle ? kDegrees : 1.0f), interpolation->type,
@@ -449,7 +463,7 @@ bool Parser::parseWindows(const std::vector<std::string>& w, bool flash)
         return fail("'" + w[1] + "' already has a visibility curve");
     }
     float length = 0.0f;
-    if (flash && (!number(w[2], length) || length <= 0.0f)) {
+    if (flash && (!seconds(w[2], length) || length <= 0.0f)) {
         return error_.empty() ? fail("a flash lasts longer than 0 seconds") : false;
     }
     CurveDef curve;
@@ -466,7 +480,7 @@ bool Parser::parseWindows(const std::vector<std::string>& w, bool flash)
         float from = 0.0f;
         float to = 0.0f;
         if (flash) {
-            if (!number(w[i], from)) {
+            if (!seconds(w[i], from)) {
                 return false;
             }
             to = from + length;
@@ -475,7 +489,7 @@ bool Parser::parseWindows(const std::vector<std::string>& w, bool flash)
             if (dash == std::string::npos) {
                 return fail("expected FROM-TO, found '" + w[i] + "'");
             }
-            if (!number(w[i].substr(0, dash), from) || !number(w[i].substr(dash + 1), to)) {
+            if (!seconds(w[i].substr(0, dash), from) || !seconds(w[i].substr(dash + 1), to)) {
                 return false;
             }
         }

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     std::ifstream in(argv[1], std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     openmpt::module mod(bytes);
-    mod.ctl_set_text("dither", "0");
+    mod.ctl_set_integer("dither", 0);
     std::printf("duration %.3f s (libopenmpt)\n", mod.get_duration_seconds());
 
     std::vector<int16_t> left, right;

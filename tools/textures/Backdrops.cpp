@@ -54,6 +54,8 @@ Image makeBackground()
             const float light = std::clamp((c - 0.32f) * 1.8f, 0.0f, 1.0f) * band;
             Colour colour = mix(palette::kDeep, palette::kShow, std::min(1.0f, light * 1.6f));
             colour = mix(colour, palette::kMoss, std::clamp(light * light * 1.2f, 0.0f, 1.0f));
+            // The brightest clouds go pale: drawn brightening, they double what lies behind them.
+            colour = mix(colour, palette::kMint, std::clamp(light * light * light * 0.9f, 0.0f, 1.0f));
             colour = scaled(colour, 0.85f + 0.3f * d);
             // Fine scan lines, every fourth row a shade darker.
             if (y % 4 == 0) {

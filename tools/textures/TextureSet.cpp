@@ -5,6 +5,7 @@
 #include "tools/textures/TextCards.hpp"
 
 #include <fstream>
+#include <tuple>
 
 namespace tovnik::texturegen {
 

@@ -39,15 +39,14 @@ std::vector<uint8_t> buildShowScene(const std::string& name, SceneModel& model)
 
 class ShowScenes : public test::GLTestContext {};
 
-TEST_F(ShowScenes, EachSceneHasTheShowsCameraLightAndAudioLayoutWithinLimits)
+// The scenes as the show loads them: from the data image, textures decoded on the way.
+TEST_F(ShowScenes, EachSceneLoadsFromTheDataImageWithTheShowsLayoutWithinLimits)
 {
     int withAudio = 0;
     for (const ShowScene& s : kShowScenes) {
         SCOPED_TRACE(s.name);
-        SceneModel model;
-        const std::vector<uint8_t> file = buildShowScene(s.name, model);
         Scene scene;
-        ASSERT_EQ(scene.loadFromMemory(file.data(), file.size()), Scene::kLoadOk);
+        ASSERT_EQ(scene.load((std::string(s.name) + ".qiv").c_str()), Scene::kLoadOk);
 
         ASSERT_EQ(scene.cameras.size(), 5u);
         const char* views[] = {"perspShape", "topShape", "frontShape", "sideShape"};
@@ -75,11 +74,17 @@ TEST_F(ShowScenes, EachSceneHasTheShowsCameraLightAndAudioLayoutWithinLimits)
         EXPECT_LE(scene.transforms.size(), kMaxTransforms);
         EXPECT_GE(scene.animKurves.size(), 3u);
         EXPECT_LE(scene.animKurves.size(), kMaxCurves);
+        EXPECT_GE(scene.meshes.size(), 1u);
         EXPECT_LE(scene.meshes.size(), kMaxMeshes);
-        for (const Transform& t : scene.transforms) {
-            for (const DagNode* child : t.children) {
-                EXPECT_EQ(child->getParent(), &t) << t.name;
-            }
+        for (const Mesh& mesh : scene.meshes) {
+            ASSERT_NE(mesh.getParent(), nullptr) << mesh.name;
+        }
+        // Every texture a material names came out of the data image and decoded as 24-bit.
+        ASSERT_FALSE(scene.textures.empty());
+        for (const Texture& texture : scene.textures) {
+            EXPECT_EQ(texture.loaded, 1) << texture.fileName;
+            EXPECT_EQ(texture.bytesPerPixel, 3) << texture.fileName;
+            EXPECT_NE(texture.glName, 0u) << texture.fileName;
         }
     }
     EXPECT_EQ(withAudio, 8);
