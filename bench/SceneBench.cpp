@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 namespace {
 
@@ -27,7 +26,7 @@ void* operator new(std::size_t size)
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
         return p;
     }
-    throw std::bad_alloc();
+    std::abort();
 }
 
 // The counting operator new takes its memory from malloc, so free is the matching release.

@@ -282,7 +282,8 @@ void Scene::readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* 
             weight = reader.f32();
         }
     }
-    std::printf("readChunkSkinCluster %i %i\n", recordCount, static_cast<int>(reinterpret_cast<intptr_t>(pSkinMap.data())));
+    std::printf("readChunkSkinCluster %i %i\n", recordCount,
+                static_cast<int>(reinterpret_cast<intptr_t>(pSkinMap.data())));
 
     SkinCluster& skin = skins.emplace_back();
     deformedMeshes.push_back(skin.attachMesh(*mesh));

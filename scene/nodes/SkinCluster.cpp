@@ -17,7 +17,9 @@ void SkinCluster::update()
         const Vec3 p = sourceMesh->positions[v];
         Vec3 sum;
         const SkinVertex& record = skinMap[v];
-        for (int i = 0; i < record.numInfluences; ++i) {
+        const size_t influences = std::min({static_cast<size_t>(std::max(record.numInfluences, 0)),
+                                            record.influenceJoints.size(), record.influenceWeights.size()});
+        for (size_t i = 0; i < influences; ++i) {
             const Joint* joint = record.influenceJoints[i];
             if (joint == nullptr) {
                 continue;

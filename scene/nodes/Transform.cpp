@@ -95,7 +95,8 @@ void Transform::storeBindInverse()
 
 bool Transform::connectCurve(AnimCurve* curve, uint32_t code)
 {
-    if (code < qiv::kAttrTranslateX || code > qiv::kAttrVisibility || (code - qiv::kAttrTranslateX) % qiv::kAttrCodeStep != 0) {
+    if (code < qiv::kAttrTranslateX || code > qiv::kAttrVisibility ||
+        (code - qiv::kAttrTranslateX) % qiv::kAttrCodeStep != 0) {
         return false;
     }
     curves[(code - qiv::kAttrTranslateX) / qiv::kAttrCodeStep] = curve;

@@ -78,6 +78,7 @@ TEST_F(SceneLoad, EveryChunkTypeLoadsToItsCountsHierarchyAndTrace)
     EXPECT_EQ(scene.joints[1].getParent(), &scene.joints[0]);
     EXPECT_EQ(scene.meshes[0].getParent(), scene.findNodeById(test::kMeshParentID));
     EXPECT_EQ(scene.cameras[4].name, "cameraShape1");
+    EXPECT_EQ(scene.cameras[4].fieldOfView, 0.950021505f) << "the chunk replaces the default 70";
 
     // The connections and the start pose: curves were evaluated at -2000 (their first keys).
     Transform& moved = *static_cast<Transform*>(scene.findNodeById(test::kMeshParentID));
@@ -250,7 +251,8 @@ TEST_F(SceneLoad, LookupsTakeTheFirstMatchInTheDocumentedOrder)
                 file.chunk(qiv::kChunkLight, kShared, "x", qiv::encodeLight({kShared}));
                 break;
             case qiv::kNodeTypeTransform:
-                file.chunk(qiv::kChunkTransform, kShared, "x", qiv::encodeTransform(test::unitTransform(kShared, "x")));
+                file.chunk(qiv::kChunkTransform, kShared, "x",
+                           qiv::encodeTransform(test::unitTransform(kShared, "x")));
                 break;
             case qiv::kNodeTypeJoint:
                 file.chunk(qiv::kChunkJoint, kShared, "x", qiv::encodeJoint({kShared, "x"}));

@@ -43,21 +43,28 @@ TEST_F(SceneUpdate, ClockAdvancesBySpeedTimesStepAndMatricesFollowTheCurves)
     }
 }
 
-TEST_F(SceneUpdate, FewerThanFiveCamerasLeaveTheCallersMatrix)
+TEST_F(SceneUpdate, WithoutAShowCameraParentTheCallersMatrixStays)
 {
     qiv::SceneDesc fourCameras;
     test::addCameras(fourCameras, {1, 2, 3});
     fourCameras.cameras.pop_back();
-    for (const qiv::SceneDesc& desc : {qiv::SceneDesc{}, fourCameras}) {
+    // Five cameras, but the show camera and a mesh hang nowhere: both are skipped.
+    qiv::SceneDesc orphans;
+    test::addCameras(orphans, {1, 2, 3});
+    orphans.hierarchy.pop_back();
+    orphans.meshes.push_back(test::triangleMesh(50, "orphan", -1, -1, 2, 0));
+    for (const qiv::SceneDesc& desc : {qiv::SceneDesc{}, fourCameras, orphans}) {
         Scene scene;
         ASSERT_EQ(loadQuietly(scene, qiv::writeScene(desc)), Scene::kLoadOk);
+        glClear(GL_COLOR_BUFFER_BIT);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glTranslatef(0, 0, -10);
+        glTranslatef(0.01f, 0, 0);
         const Mat4 before = currentModelView();
         scene.update(1.0f);
         scene.draw();
         EXPECT_EQ(currentModelView(), before);
+        EXPECT_TRUE(test::colourNear(readPixel(200, 150), {0, 0, 0})) << "a mesh without a parent is not drawn";
         GLint twoSided = 0;
         glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSided);
         EXPECT_EQ(twoSided, 1);
