@@ -17,37 +17,37 @@
 namespace tovnik {
 namespace {
 
-using test::MeshSpec;
+using test::MeshShape;
 
 constexpr int32_t kQuadMaterialID = 5;
 
 // Two triangles covering the whole frame, texture coordinates 0..1 across it.
-MeshSpec quadSpec()
+MeshShape quadSpec()
 {
-    MeshSpec spec;
-    spec.positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-    spec.faces = {{0, 1, 2}, {0, 2, 3}};
-    spec.uvs = {0, 0, 1, 0, 1, 1, /* face 1 */ 0, 0, 1, 1, 0, 1};
-    spec.groupEnds = {1};
-    spec.groupMaterialIDs = {kQuadMaterialID};
-    return spec;
+    MeshShape shape;
+    shape.positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    shape.faces = {{0, 1, 2}, {0, 2, 3}};
+    shape.uvs = {0, 0, 1, 0, 1, 1, /* face 1 */ 0, 0, 1, 1, 0, 1};
+    shape.groupEnds = {1};
+    shape.groupMaterialIDs = {kQuadMaterialID};
+    return shape;
 }
 
 // Twelve triangles side by side, face i in the i-th twelfth of the frame's width.
-MeshSpec stripSpec(const std::vector<int32_t>& groupEnds, const std::vector<int32_t>& materialIDs)
+MeshShape stripSpec(const std::vector<int32_t>& groupEnds, const std::vector<int32_t>& materialIDs)
 {
-    MeshSpec spec;
+    MeshShape shape;
     for (int32_t i = 0; i < 12; ++i) {
         const float x0 = -1.0f + static_cast<float>(i) / 6.0f;
         const float x1 = x0 + 1.0f / 6.0f;
-        spec.positions.push_back({x0, -0.5f, 0});
-        spec.positions.push_back({x1, -0.5f, 0});
-        spec.positions.push_back({(x0 + x1) / 2, 0.5f, 0});
-        spec.faces.push_back({3 * i, 3 * i + 1, 3 * i + 2});
+        shape.positions.push_back({x0, -0.5f, 0});
+        shape.positions.push_back({x1, -0.5f, 0});
+        shape.positions.push_back({(x0 + x1) / 2, 0.5f, 0});
+        shape.faces.push_back({3 * i, 3 * i + 1, 3 * i + 2});
     }
-    spec.groupEnds = groupEnds;
-    spec.groupMaterialIDs = materialIDs;
-    return spec;
+    shape.groupEnds = groupEnds;
+    shape.groupMaterialIDs = materialIDs;
+    return shape;
 }
 
 qiv::ChunkHeader meshHeader(const std::vector<uint8_t>& body)
@@ -59,9 +59,9 @@ qiv::ChunkHeader meshHeader(const std::vector<uint8_t>& body)
     return header;
 }
 
-std::unique_ptr<Mesh> readMesh(const MeshSpec& spec)
+std::unique_ptr<Mesh> readMesh(const MeshShape& shape)
 {
-    const std::vector<uint8_t> body = test::meshBody(spec);
+    const std::vector<uint8_t> body = test::meshBody(shape);
     auto mesh = std::make_unique<Mesh>();
     testing::internal::CaptureStdout();
     const bool read = mesh->read(body.data(), body.size());
@@ -77,16 +77,16 @@ TEST(MeshChunkTest, BodiesThatPointOutsideTheirArraysMakeNoMesh)
         std::vector<uint8_t> body;
         bool created;
     };
-    const MeshSpec quad = quadSpec();
+    const MeshShape quad = quadSpec();
     const std::vector<uint8_t> good = test::meshBody(quad);
     auto patched = [&](size_t offset, int32_t value) {
         std::vector<uint8_t> body = good;
         test::putI32(body, offset, value);
         return body;
     };
-    auto withSpec = [](MeshSpec spec, auto change) {
-        change(spec);
-        return test::meshBody(spec);
+    auto withSpec = [](MeshShape shape, auto change) {
+        change(shape);
+        return test::meshBody(shape);
     };
     const size_t numGroupsOffset = good.size() - 4 - 8 * quad.groupEnds.size();
     std::vector<uint8_t> truncated = good;
@@ -94,16 +94,16 @@ TEST(MeshChunkTest, BodiesThatPointOutsideTheirArraysMakeNoMesh)
 
     const Case cases[] = {
         {"the quad", good, true},
-        {"no groups", withSpec(quad, [](MeshSpec& s) { s.groupEnds.clear(); s.groupMaterialIDs.clear(); }), true},
-        {"no texture coordinates", withSpec(quad, [](MeshSpec& s) { s.numUVSets = 0; }), true},
+        {"no groups", withSpec(quad, [](MeshShape& s) { s.groupEnds.clear(); s.groupMaterialIDs.clear(); }), true},
+        {"no texture coordinates", withSpec(quad, [](MeshShape& s) { s.numUVSets = 0; }), true},
         {"one byte short", truncated, false},
         {"vertex count beyond the body", patched(0, 0x7FFFFFFF), false},
         {"negative vertex count", patched(0, -1), false},
-        {"corner indexes one past the vertices", withSpec(quad, [](MeshSpec& s) { s.faces[1][2] = 4; }), false},
-        {"negative corner index", withSpec(quad, [](MeshSpec& s) { s.faces[0][0] = -1; }), false},
-        {"last group ends at numFaces", withSpec(quad, [](MeshSpec& s) { s.groupEnds = {2}; }), false},
+        {"corner indexes one past the vertices", withSpec(quad, [](MeshShape& s) { s.faces[1][2] = 4; }), false},
+        {"negative corner index", withSpec(quad, [](MeshShape& s) { s.faces[0][0] = -1; }), false},
+        {"last group ends at numFaces", withSpec(quad, [](MeshShape& s) { s.groupEnds = {2}; }), false},
         {"earlier group ends past the faces",
-         withSpec(quad, [](MeshSpec& s) { s.groupEnds = {3, 1}; s.groupMaterialIDs = {1, 2}; }), false},
+         withSpec(quad, [](MeshShape& s) { s.groupEnds = {3, 1}; s.groupMaterialIDs = {1, 2}; }), false},
         {"negative UV set count", patched(test::uvSetCountOffset(quad), -1), false},
         {"UV set count beyond the body", patched(test::uvSetCountOffset(quad), 0x7FFFFFFF), false},
         {"negative group count", patched(numGroupsOffset, -1), false},
@@ -152,9 +152,9 @@ TEST_F(MeshTest, TexturedQuadLandsOnItsTexels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MeshSpec spec = quadSpec();
-        spec.numUVSets = c.numUVSets;
-        const std::unique_ptr<Mesh> mesh = readMesh(spec);
+        MeshShape shape = quadSpec();
+        shape.numUVSets = c.numUVSets;
+        const std::unique_ptr<Mesh> mesh = readMesh(shape);
         mesh->linkMaterial(material);
         const GLfloat current[2] = {0.75f, 0.75f};
         multiTexCoord2fv(GL_TEXTURE0_ARB, current);
@@ -215,13 +215,13 @@ TEST_F(MeshTest, GroupsDrawTheirFacesWithTheirOwnMaterials)
 
 TEST_F(MeshTest, SecondUVSetFollowsTheFirstAndGoesToUnitOne)
 {
-    MeshSpec spec = quadSpec();
-    spec.numUVSets = 2;
-    spec.uvs.resize(24);
-    for (size_t i = 0; i < spec.uvs.size(); ++i) {
-        spec.uvs[i] = static_cast<float>(i);
+    MeshShape shape = quadSpec();
+    shape.numUVSets = 2;
+    shape.uvs.resize(24);
+    for (size_t i = 0; i < shape.uvs.size(); ++i) {
+        shape.uvs[i] = static_cast<float>(i);
     }
-    const std::unique_ptr<Mesh> mesh = readMesh(spec);
+    const std::unique_ptr<Mesh> mesh = readMesh(shape);
     mesh->drawImmediate();
 
     // The last corner drawn is corner 2 of face 1: float 10 of set 0, float 12 + 10 of set 1.
@@ -273,15 +273,15 @@ TEST_F(MeshTest, DisplayListsAreOwnedByOneMesh)
 // The quad as the scene writer describes it.
 qiv::MeshDesc quadDesc(uint32_t id, int32_t numUVSets)
 {
-    const MeshSpec spec = quadSpec();
+    const MeshShape shape = quadSpec();
     qiv::MeshDesc mesh;
     mesh.id = id;
     mesh.name = "quadShape";
-    mesh.positions = spec.positions;
-    mesh.faces = spec.faces;
+    mesh.positions = shape.positions;
+    mesh.faces = shape.faces;
     mesh.numUVSets = numUVSets;
     for (int32_t set = 0; set < numUVSets; ++set) {
-        for (float uv : spec.uvs) {
+        for (float uv : shape.uvs) {
             mesh.uvs.push_back(uv + static_cast<float>(set));
         }
     }

@@ -29,44 +29,44 @@ void putI32(std::vector<uint8_t>& bytes, size_t offset, int32_t value)
     }
 }
 
-size_t uvSetCountOffset(const MeshSpec& spec)
+size_t uvSetCountOffset(const MeshShape& shape)
 {
-    return 4 + 12 * spec.positions.size() + 4 + 12 * spec.faces.size();
+    return 4 + 12 * shape.positions.size() + 4 + 12 * shape.faces.size();
 }
 
-std::vector<uint8_t> meshBody(const MeshSpec& spec)
+std::vector<uint8_t> meshBody(const MeshShape& shape)
 {
     std::vector<uint8_t> body;
-    appendI32(body, static_cast<int32_t>(spec.positions.size()));
-    for (const Vec3& p : spec.positions) {
+    appendI32(body, static_cast<int32_t>(shape.positions.size()));
+    for (const Vec3& p : shape.positions) {
         appendF32(body, p.x);
         appendF32(body, p.y);
         appendF32(body, p.z);
     }
-    appendI32(body, static_cast<int32_t>(spec.faces.size()));
-    for (const auto& face : spec.faces) {
+    appendI32(body, static_cast<int32_t>(shape.faces.size()));
+    for (const auto& face : shape.faces) {
         for (int32_t index : face) {
             appendI32(body, index);
         }
     }
-    appendI32(body, spec.numUVSets);
-    const size_t uvFloats = static_cast<size_t>(spec.numUVSets) * spec.faces.size() * 6;
+    appendI32(body, shape.numUVSets);
+    const size_t uvFloats = static_cast<size_t>(shape.numUVSets) * shape.faces.size() * 6;
     for (size_t i = 0; i < uvFloats; ++i) {
-        appendF32(body, i < spec.uvs.size() ? spec.uvs[i] : 0.0f);
+        appendF32(body, i < shape.uvs.size() ? shape.uvs[i] : 0.0f);
     }
-    for (size_t corner = 0; corner < spec.faces.size() * 3; ++corner) {
+    for (size_t corner = 0; corner < shape.faces.size() * 3; ++corner) {
         appendF32(body, 0.0f);
         appendF32(body, 0.0f);
         appendF32(body, 1.0f);
     }
-    for (size_t f = 0; f < spec.faces.size() * 3; ++f) {
+    for (size_t f = 0; f < shape.faces.size() * 3; ++f) {
         appendF32(body, std::numeric_limits<float>::quiet_NaN());
     }
-    appendI32(body, static_cast<int32_t>(spec.groupEnds.size()));
-    for (int32_t end : spec.groupEnds) {
+    appendI32(body, static_cast<int32_t>(shape.groupEnds.size()));
+    for (int32_t end : shape.groupEnds) {
         appendI32(body, end);
     }
-    for (int32_t id : spec.groupMaterialIDs) {
+    for (int32_t id : shape.groupMaterialIDs) {
         appendI32(body, id);
     }
     return body;

@@ -10,7 +10,7 @@
 
 namespace tovnik::test {
 
-struct MeshSpec {
+struct MeshShape {
     std::vector<Vec3> positions;
     std::vector<std::array<int32_t, 3>> faces;
     int32_t numUVSets = 1;
@@ -20,9 +20,9 @@ struct MeshSpec {
 };
 
 // Every corner's normal is (0, 0, 1); the face vectors are NaN as the exporter writes them.
-std::vector<uint8_t> meshBody(const MeshSpec& spec);
-// Byte offset of the numUVSets field in meshBody(spec).
-size_t uvSetCountOffset(const MeshSpec& spec);
+std::vector<uint8_t> meshBody(const MeshShape& shape);
+// Byte offset of the numUVSets field in meshBody(shape).
+size_t uvSetCountOffset(const MeshShape& shape);
 
 std::vector<uint8_t> textureBody(const std::string& fileName);
 
