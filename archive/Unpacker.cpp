@@ -223,6 +223,18 @@ void Unpacker::copyInOutput(uint32_t length, uint32_t distance)
     outputCount_ = pos + length;
 }
 
+namespace {
+
+// The refill near the end of the data works on a copy, so that the decoding loop's bit reader
+// never needs an address and stays in registers.
+[[gnu::noinline]] BitInput refilledSlowly(BitInput in)
+{
+    in.refillSlow();
+    return in;
+}
+
+} // namespace
+
 template <bool kDirect>
 void Unpacker::decodeLz(BitInput& input)
 {
@@ -245,7 +257,7 @@ void Unpacker::decodeLz(BitInput& input)
     while (kDirect ? pos < end : remaining >= 0) {
         // Only near the end of the data can the bits run out.
         if (!in.refillFast()) [[unlikely]] {
-            in.refillSlow();
+            in = refilledSlowly(in);
             if (in.exhausted()) {
                 break;
             }
@@ -261,13 +273,27 @@ void Unpacker::decodeLz(BitInput& input)
                 }
             }
         }
-        const uint32_t s = decodeSymbol(in, mainTable_);
+        uint32_t s = decodeSymbol(in, mainTable_);
         if (s < kRepeatLastMatch) {
             target[pos++] = static_cast<uint8_t>(s);
             if constexpr (!kDirect) {
                 --remaining;
+                continue;
+            } else {
+                // A refill leaves at least 41 bits after one symbol: enough for a second one. Only
+                // a match needs the bits topped up for its length and distance.
+                if (pos == end) {
+                    break;
+                }
+                s = decodeSymbol(in, mainTable_);
+                if (s < kRepeatLastMatch) {
+                    target[pos++] = static_cast<uint8_t>(s);
+                    continue;
+                }
+                if (!in.refillFast()) {
+                    in = refilledSlowly(in);
+                }
             }
-            continue;
         }
         uint32_t length;
         uint32_t distance;

@@ -54,7 +54,7 @@ Bytes mixedContent()
 const Bytes& content()
 {
     static const Bytes bytes = [] {
-        if (const char* path = std::getenv("TOVNIK_BENCH_INPUT")) {
+        if (const char* path = std::getenv("TOVNIK_BENCH_INPUT"); path != nullptr && path[0] != '\0') {
             std::ifstream in(path, std::ios::binary);
             return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         }
