@@ -5,6 +5,7 @@
 #include "scene/nodes/Mesh.hpp"
 #include "scene/nodes/TgaImage.hpp"
 #include "show/GLExtensions.hpp"
+#include "tools/textures/TgaFile.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -17,19 +18,19 @@ namespace {
 
 using namespace tovnik;
 
+// A 24-bit TGA of the given size with a varied picture, written by the texture generator.
 std::vector<uint8_t> tgaFile(int width, int height)
 {
-    std::vector<uint8_t> file(18, 0);
-    file[2] = 2;
-    file[12] = static_cast<uint8_t>(width & 0xFF);
-    file[13] = static_cast<uint8_t>(width >> 8);
-    file[14] = static_cast<uint8_t>(height & 0xFF);
-    file[15] = static_cast<uint8_t>(height >> 8);
-    file[16] = 24;
-    for (int i = 0; i < width * height * 3; ++i) {
-        file.push_back(static_cast<uint8_t>(i * 7));
+    texturegen::Image image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float r = static_cast<float>(x % 7) / 7;
+            const float g = static_cast<float>(y % 5) / 5;
+            const float b = static_cast<float>((x + y) % 3) / 3;
+            image.set(x, y, {r, g, b});
+        }
     }
-    return file;
+    return texturegen::encodeTga(image);
 }
 
 void BM_DecodeTga(benchmark::State& state)

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the archive tests: packing with the project's packer, extracting with the reader, and
 // checking an image with unar, the independent RAR reader, where it is installed.
+#include "support/Commands.hpp"
 #include "support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -94,8 +95,8 @@ inline void expectUnarExtracts(const Bytes& image, const std::vector<rarpack::Pa
         file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     }
     const std::string command = "/usr/bin/unar -q -D -f -o '" + (dir / "out").string() + "' '" +
-                                (dir / "a.rar").string() + "' > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "unar failed";
+                                (dir / "a.rar").string() + "'";
+    EXPECT_EQ(runQuietly(command), 0) << "unar failed";
     for (const auto& entry : entries) {
         std::ifstream in(dir / "out" / entry.name, std::ios::binary);
         const Bytes got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

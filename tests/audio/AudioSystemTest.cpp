@@ -1,4 +1,5 @@
 #include "audio/AudioSystem.hpp"
+#include "support/Commands.hpp"
 #include "support/ItModule.hpp"
 #include "support/TempFolder.hpp"
 
@@ -114,8 +115,8 @@ TEST(AudioSystem, OfflineOutputMatchesOpenmpt123)
                                                 static_cast<std::streamsize>(bytes.size()));
     const std::string command = "openmpt123 --quiet --render --force --samplerate 44100 --no-float --dither 0 "
                                 "--output-type raw " +
-                                path.string() + " > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+                                path.string();
+    ASSERT_EQ(test::runQuietly(command), 0);
     std::ifstream raw(path.string() + ".raw", std::ios::binary);
     const std::vector<char> rawBytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
     Samples expected(rawBytes.size() / 2);

@@ -1,8 +1,9 @@
+#include "support/Commands.hpp"
 #include "support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,12 +12,11 @@
 
 namespace {
 
-const std::string kBinaryDir = TOVNIK_BINARY_DIR;
+using tovnik::test::buildProgram;
 
 int runCapture(const std::string& arguments)
 {
-    const std::string command = kBinaryDir + "/tovnik-capture " + arguments + " > /dev/null 2>&1";
-    return std::system(command.c_str());
+    return tovnik::test::runQuietly(buildProgram("tovnik-capture") + " " + arguments);
 }
 
 // Runs a program of the build with the given environment; returns its exit status and stderr.
@@ -25,7 +25,7 @@ std::pair<int, std::string> runWithEnvironment(const std::string& environment, c
     const tovnik::test::TempFolder dir;
     const auto errors = dir / "stderr.txt";
     const std::string command =
-        "env " + environment + " " + kBinaryDir + "/" + program + " > /dev/null 2> " + errors.string();
+        "env " + environment + " " + buildProgram(program) + " > /dev/null 2> " + errors.string();
     const int status = std::system(command.c_str());
     std::ifstream in(errors);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

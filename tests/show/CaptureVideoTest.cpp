@@ -1,34 +1,19 @@
+#include "support/Commands.hpp"
 #include "support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::string kCapture = std::string(TOVNIK_BINARY_DIR) + "/tovnik-capture";
+using tovnik::test::commandOutput;
+using tovnik::test::runQuietly;
 
-int run(const std::string& command)
-{
-    return std::system((command + " > /dev/null 2>&1").c_str());
-}
-
-std::string output(const std::string& command)
-{
-    std::string text;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::array<char, 256> chunk{};
-    while (pipe && std::fgets(chunk.data(), chunk.size(), pipe.get())) {
-        text += chunk.data();
-    }
-    return text;
-}
+const std::string kCapture = tovnik::test::buildProgram("tovnik-capture");
 
 // The level columns of a stats file.
 std::vector<std::string> levels(const std::filesystem::path& stats)
@@ -55,7 +40,7 @@ TEST_F(CaptureVideo, CarriesEveryFrameAndTheFramesSound)
 {
     const auto video = dir / "show.mp4";
     const auto withVideo = dir / "with.csv";
-    ASSERT_EQ(run(kCapture + " --fps 10 --until 1 --video " + video.string() + " --stats " + withVideo.string()), 0);
+    ASSERT_EQ(runQuietly(kCapture + " --fps 10 --until 1 --video " + video.string() + " --stats " + withVideo.string()), 0);
     const auto statsLines = levels(withVideo);
     ASSERT_GT(statsLines.size(), 10u);
     const long frames = static_cast<long>(statsLines.size()) - 1;  // after the header line
@@ -64,24 +49,24 @@ TEST_F(CaptureVideo, CarriesEveryFrameAndTheFramesSound)
                               "stream=codec_type,width,height,nb_read_frames,sample_rate,channels,duration "
                               "-of compact=nokey=0 " +
                               video.string();
-    const std::string streams = output(probe);
+    const std::string streams = commandOutput(probe);
     EXPECT_NE(streams.find("codec_type=video|width=640|height=480"), std::string::npos) << streams;
     EXPECT_NE(streams.find("nb_read_frames=" + std::to_string(frames) + "\n"), std::string::npos) << streams;
     EXPECT_NE(streams.find("codec_type=audio|sample_rate=44100|channels=2"), std::string::npos) << streams;
 
     // The sound lasts as long as the pictures: 4410 samples a frame.
-    const std::string samples = output("ffmpeg -v error -i " + video.string() + " -map 0:a -f s16le - | wc -c");
+    const std::string samples = commandOutput("ffmpeg -v error -i " + video.string() + " -map 0:a -f s16le - | wc -c");
     EXPECT_NEAR(std::stol(samples) / 4, frames * 4410, 1024) << "AAC pads less than one of its frames";
 
     // The music's levels do not depend on whether a video is written.
     const auto withoutVideo = dir / "without.csv";
-    ASSERT_EQ(run(kCapture + " --fps 10 --until 1 --stats " + withoutVideo.string()), 0);
+    ASSERT_EQ(runQuietly(kCapture + " --fps 10 --until 1 --stats " + withoutVideo.string()), 0);
     EXPECT_EQ(levels(withVideo), levels(withoutVideo));
 }
 
 TEST_F(CaptureVideo, FailsWhenFfmpegCannotWriteTheFile)
 {
-    EXPECT_NE(run(kCapture + " --fps 10 --until 2 --video " + (dir / "missing" / "show.mp4").string()), 0);
+    EXPECT_NE(runQuietly(kCapture + " --fps 10 --until 2 --video " + (dir / "missing" / "show.mp4").string()), 0);
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// Running programs from tests: the build's own programs (tovnik, tovnik-capture, ...) and outside
+// oracles (unar, openmpt123, ffprobe). Commands go through the shell, so callers quote paths.
+#include <string>
+
+namespace tovnik::test {
+
+// Path of a program built into the build folder, e.g. buildProgram("tovnik-capture").
+std::string buildProgram(const std::string& name);
+
+// Runs a command with its output discarded; returns the shell's exit status.
+int runQuietly(const std::string& command);
+
+// Runs a command and returns what it printed on standard output.
+std::string commandOutput(const std::string& command);
+
+} // namespace tovnik::test
