@@ -16,6 +16,7 @@ constexpr uint8_t kFineDownFirst = 75;  // volume column: fine slide down 0..9
 constexpr uint8_t kTempoSlower = 119;
 constexpr uint8_t kTempoFaster = 121;
 constexpr int kNudgedRows = 9;  // rows 0..8: 119, 121, 119, ... ; row 9 back to 120
+constexpr uint8_t kNoteDelay = 0xD0;  // SDx: the note starts x ticks into the row
 
 class Grid {
 public:
@@ -29,18 +30,25 @@ private:
     std::vector<ItCell> cells_;
 };
 
-// Per channel, the volume the sounding note has, so fades can slide it.
+// Per channel, the note that sounds and its volume, so fades can slide it and ties hold it.
 struct ChannelState {
     bool sounding = false;
+    int note = kNoNote;
+    int instrument = 0;
     int volume = 0;
     int base = 0;  // the note's volume before gain and fade
 };
 
-int resolveNote(const Step& step, const Chord& chord)
+// A note off releases a note into its sustain's end and its fade; an instrument with neither
+// would sound on, so its note is cut instead.
+bool releases(const ScoreInstrument& instrument) { return instrument.envelope.sustain || instrument.fadeOut > 0; }
+
+int resolveNote(const Step& step, const Chord& chord, const ScoreInstrument& instrument)
 {
     switch (step.pitch) {
     case Step::Pitch::Fixed: return step.value;
-    case Step::Pitch::Off: return kNoteOff;
+    case Step::Pitch::Off: return releases(instrument) ? kNoteOff : kNoteCut;
+    case Step::Pitch::Cut: return kNoteCut;
     case Step::Pitch::ChordTone:
         return chord.tones[static_cast<size_t>(step.value) % chord.tones.size()] + step.shift;
     case Step::Pitch::Root: return chord.root + step.shift;
@@ -67,6 +75,15 @@ bool placeSection(const Score& score, const Section& section, Grid& grid, std::v
 {
     const Progression& progression = score.progressions[static_cast<size_t>(section.progression)];
     const int rows = section.bars * kRowsPerBar;
+    // The section replaces whatever an earlier one left on its channels in its bars.
+    const int end = std::min(grid.rows(), (section.bar + section.bars) * kRowsPerBar);
+    for (const Track& track : section.tracks) {
+        for (const PartLine& line : score.parts[static_cast<size_t>(track.part)].lines) {
+            for (int row = section.bar * kRowsPerBar; row < end; ++row) {
+                grid.at(row, line.channel) = ItCell{};
+            }
+        }
+    }
     for (int r = 0; r < rows; ++r) {
         const int row = section.bar * kRowsPerBar + r;
         if (row >= grid.rows()) {
@@ -77,25 +94,39 @@ bool placeSection(const Score& score, const Section& section, Grid& grid, std::v
         const Chord& chord = score.chords[static_cast<size_t>(progression.chords[bar % progression.chords.size()])];
         for (const Track& track : section.tracks) {
             const double level = trackLevel(track, r, rows);
-            for (const PartLine& line : score.parts[static_cast<size_t>(track.part)].lines) {
+            const Part& part = score.parts[static_cast<size_t>(track.part)];
+            for (const PartLine& line : part.lines) {
                 const Step& step = line.steps[static_cast<size_t>(r) % line.steps.size()];
                 const ScoreInstrument& instrument = score.instruments[static_cast<size_t>(line.instrument)];
                 ItCell& cell = grid.at(row, line.channel);
                 ChannelState& channel = state[static_cast<size_t>(line.channel)];
-                const int note = resolveNote(step, chord);
-                if (note != kNoNote && (note < 0 || note > kNoteMax) && note != kNoteOff) {
+                const int note = resolveNote(step, chord, instrument);
+                const bool special = note == kNoteOff || note == kNoteCut;
+                if (note != kNoNote && !special && (note < 0 || note > kNoteMax)) {
                     error = "note out of range at bar " + std::to_string(row / kRowsPerBar);
                     return false;
                 }
-                if (note == kNoteOff) {
-                    cell = ItCell{kNoteOff};
+                const bool held = part.tied && channel.sounding && note == channel.note &&
+                                  line.instrument + 1 == channel.instrument;
+                if (special) {
+                    cell = ItCell{static_cast<uint8_t>(note)};
                     channel.sounding = false;
                 } else if (note != kNoNote) {
-                    channel.base = step.volume >= 0 ? step.volume : instrument.volume;
-                    channel.volume = static_cast<int>(std::lround(channel.base * level));
+                    channel.base = step.volume >= 0 ? step.volume
+                                                    : static_cast<int>(std::lround(instrument.volume * step.level / 64.0));
+                    const int volume = static_cast<int>(std::lround(channel.base * level));
+                    if (held) {
+                        if (volume != channel.volume) {
+                            cell.volume = static_cast<uint8_t>(volume);
+                        }
+                    } else {
+                        cell = ItCell{static_cast<uint8_t>(note), static_cast<uint8_t>(line.instrument + 1),
+                                      static_cast<uint8_t>(volume)};
+                    }
+                    channel.volume = volume;
+                    channel.note = note;
+                    channel.instrument = line.instrument + 1;
                     channel.sounding = true;
-                    cell = ItCell{static_cast<uint8_t>(note), static_cast<uint8_t>(line.instrument + 1),
-                                  static_cast<uint8_t>(channel.volume)};
                 } else if (track.fade != 0 && channel.sounding && cell.volume == kNoVolume) {
                     const int target = static_cast<int>(std::lround(channel.base * level));
                     const int delta = std::clamp(target - channel.volume, -kMaxFineSlide, kMaxFineSlide);
@@ -104,7 +135,7 @@ bool placeSection(const Score& score, const Section& section, Grid& grid, std::v
                         channel.volume += delta;
                     }
                 }
-                if (step.effect != kEffectNone && (cell.effect == kEffectNone || note != kNoNote)) {
+                if (step.effect != kEffectNone && (cell.effect == kEffectNone || (note != kNoNote && !held))) {
                     cell.effect = step.effect;
                     cell.param = step.param;
                 }
@@ -112,6 +143,68 @@ bool placeSection(const Score& score, const Section& section, Grid& grid, std::v
         }
     }
     return true;
+}
+
+bool struck(const ItCell& cell) { return cell.note <= kNoteMax; }
+
+// Off-beat notes of the swung channels start late (SDx) where their effect column is free.
+void swing(const Score& score, Grid& grid)
+{
+    for (const Swing& s : score.swings) {
+        for (int row = 1; row < grid.rows(); row += 2) {
+            for (int channel : s.channels) {
+                ItCell& cell = grid.at(row, channel);
+                if (struck(cell) && cell.effect == kEffectNone) {
+                    cell.effect = kEffectSpecial;
+                    cell.param = static_cast<uint8_t>(kNoteDelay | s.ticks);
+                }
+            }
+        }
+    }
+}
+
+// Cutoff sweeps: a Zxx wherever the value changes and the effect column is free.
+void sweep(const Score& score, Grid& grid)
+{
+    for (const Sweep& s : score.sweeps) {
+        const int rows = s.bars * kRowsPerBar;
+        for (int channel : s.channels) {
+            int written = -1;
+            for (int r = 0; r < rows && s.bar * kRowsPerBar + r < grid.rows(); ++r) {
+                const int value = s.from + static_cast<int>(std::lround(static_cast<double>(s.to - s.from) * r / (rows - 1)));
+                ItCell& cell = grid.at(s.bar * kRowsPerBar + r, channel);
+                if (value != written && cell.effect == kEffectNone) {
+                    cell.effect = kEffectMacro;
+                    cell.param = static_cast<uint8_t>(value);
+                    written = value;
+                }
+            }
+        }
+    }
+}
+
+// Ducking: the ducked channel's volume drops on the key's rows and is restored one row later.
+void duck(const Score& score, Grid& grid)
+{
+    for (const Duck& d : score.ducks) {
+        int volume = -1;  // the volume of the ducked channel's sounding note, -1 when silent
+        for (int row = 0; row < grid.rows(); ++row) {
+            ItCell& cell = grid.at(row, d.channel);
+            const bool restore = volume >= 0 && row > 0 && struck(grid.at(row - 1, d.key)) && cell.volume == kNoVolume &&
+                                 !struck(cell);
+            if (struck(cell) || cell.note == kNoteOff || cell.note == kNoteCut) {
+                volume = struck(cell) && cell.volume <= 64 ? cell.volume : -1;
+            } else if (cell.volume <= 64) {
+                volume = cell.volume;
+            }
+            if (restore) {
+                cell.volume = static_cast<uint8_t>(volume);
+            }
+            if (volume >= 0 && struck(grid.at(row, d.key))) {
+                cell.volume = static_cast<uint8_t>(std::lround(volume * d.level / 64.0));
+            }
+        }
+    }
 }
 
 void nudgeTempo(Grid& grid, int channel)
@@ -181,6 +274,8 @@ bool Arranger::arrange(const Score& score, ItModule& out, std::string& error)
         instrument.newNoteAction = ins.newNoteAction;
         instrument.fadeOut = ins.fadeOut;
         instrument.volumeEnvelope = ins.envelope;
+        instrument.filterCutoff = ins.filterCutoff;
+        instrument.filterResonance = ins.filterResonance;
         out.instruments.push_back(instrument);
     }
 
@@ -193,6 +288,9 @@ bool Arranger::arrange(const Score& score, ItModule& out, std::string& error)
             return false;
         }
     }
+    swing(score, grid);
+    sweep(score, grid);
+    duck(score, grid);
     nudgeTempo(grid, tempoChannel);
     cutPatterns(grid, out);
     return true;

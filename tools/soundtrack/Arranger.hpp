@@ -1,8 +1,9 @@
 #pragma once
 // Turns a Score into an ItModule: synthesises each instrument's voice, lays every section's
 // parts into rows (chord tones and roots resolved from the bar's chord, gains and fades
-// applied, fades carried by fine volume slides on held rows), adds the tempo channel and cuts
-// the rows into patterns of four bars (identical patterns shared).
+// applied, fades carried by fine volume slides on held rows, a later section replacing an
+// earlier one on its channels), applies swing, cutoff sweeps and ducking, adds the tempo
+// channel and cuts the rows into patterns of four bars (identical patterns shared).
 //
 // Timing: speed 6 at tempo 120 makes a row 1/8 s and a bar (16 rows) 2 s. Players that count
 // whole samples per tick render 918 instead of 918.75 samples a tick at 44.1 kHz; the tempo

@@ -1,6 +1,6 @@
 #pragma once
 // An Impulse Tracker 2.14 module in memory, as the soundtrack tool builds it before writing:
-// instrument mode, one sample per instrument, volume envelopes, 16-bit mono samples.
+// instrument mode, one sample per instrument, volume envelopes, resonant filters, 16-bit mono samples.
 // Volumes run 0..64 (global 0..128), pans 0..64 (32 = centre), envelope ticks count player ticks.
 #include <cstdint>
 #include <string>
@@ -38,6 +38,7 @@ enum ItEffect : uint8_t {
     kEffectTempo = 20,             // Txx
     kEffectGlobalVolume = 22,      // Vxx
     kEffectPanning = 24,           // Xxx
+    kEffectMacro = 26,             // Zxx: Z00..Z7F set the filter cutoff
     kEffectLast = 26,
 };
 
@@ -97,6 +98,8 @@ struct ItInstrument {
     int fadeOut = 0;        // 0..256; a fading note falls silent after 2048 / fadeOut ticks
     int globalVolume = 128;
     int defaultPan = -1;    // 0..64, or -1 for none
+    int filterCutoff = -1;     // 0..127 (about 130 Hz .. 5 kHz; 127 without resonance: open), or -1 for none
+    int filterResonance = -1;  // 0..127, or -1 for none
     ItEnvelope volumeEnvelope;
 };
 

@@ -43,6 +43,8 @@ constexpr uint8_t kSample16Bit = 1 << 1;
 constexpr uint8_t kSampleLoop = 1 << 4;
 constexpr uint8_t kSamplePingPong = 1 << 6;
 constexpr uint8_t kConvertSigned = 1 << 0;
+// Instrument filter: bit 7 of the initial cutoff and resonance turns them on.
+constexpr uint8_t kFilterOn = 1 << 7;
 // Envelope flags.
 constexpr uint8_t kEnvelopeOn = 1 << 0;
 constexpr uint8_t kEnvelopeLoop = 1 << 1;
@@ -184,8 +186,8 @@ void writeInstrument(Out& out, const ItInstrument& ins)
     out.u8(1);  // number of samples
     out.u8(0);
     out.text(ins.name, kNameField);
-    out.u8(0);  // initial filter cutoff: off
-    out.u8(0);  // initial filter resonance: off
+    out.u8(ins.filterCutoff < 0 ? 0 : kFilterOn | static_cast<uint32_t>(ins.filterCutoff));
+    out.u8(ins.filterResonance < 0 ? 0 : kFilterOn | static_cast<uint32_t>(ins.filterResonance));
     out.u8(0);  // MIDI channel
     out.u8(0);  // MIDI program
     out.u16(0xffff);  // MIDI bank: none
@@ -272,7 +274,8 @@ std::string ItWriter::validate(const ItModule& m)
             return "instrument names a missing sample";
         }
         if (!inRange(ins.newNoteAction, 0, 3) || !inRange(ins.fadeOut, 0, kMaxFadeOut) ||
-            !inRange(ins.globalVolume, 0, 128) || !inRange(ins.defaultPan, -1, 64)) {
+            !inRange(ins.globalVolume, 0, 128) || !inRange(ins.defaultPan, -1, 64) ||
+            !inRange(ins.filterCutoff, -1, 127) || !inRange(ins.filterResonance, -1, 127)) {
             return "instrument field out of range";
         }
         if (std::string e = validateEnvelope(ins.volumeEnvelope); !e.empty()) {

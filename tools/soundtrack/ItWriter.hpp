@@ -1,6 +1,6 @@
 #pragma once
 // Writes an ItModule as an Impulse Tracker 2.14 file ("IMPM"): header, orders, instruments
-// with volume envelopes, 16-bit signed sample headers and data, and patterns packed with the
+// with volume envelopes and filter settings, 16-bit signed sample headers and data, and patterns packed with the
 // channel-mask scheme (a mask per channel, with "same as last" bits for repeated values).
 // Malformed modules are refused with a message; nothing is written then.
 #include "tools/soundtrack/ItModule.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <sstream>
 
 namespace tovnik::soundtrack {
@@ -10,10 +11,9 @@ namespace tovnik::soundtrack {
 namespace {
 
 constexpr int kDrumNote = 60;
-constexpr int kVolumeAccent = 64;
-constexpr int kVolumeHit = 44;
-constexpr int kVolumeGhost = 26;
-constexpr int kVolumePanned = 40;
+constexpr int kLevelAccent = 64;  // grid hits in 64ths of the instrument's volume
+constexpr int kLevelHit = 45;
+constexpr int kLevelGhost = 26;
 constexpr uint8_t kRollFast = 0x02;   // Q02: three hits a row
 constexpr uint8_t kRollEven = 0x03;   // Q03: two hits a row
 constexpr uint8_t kStutterOffset = 0x08;  // O08: start 2048 samples in
@@ -89,20 +89,27 @@ int indexOf(const std::vector<T>& items, std::string_view name)
     return -1;
 }
 
-bool gridStep(char c, Step& step)
+// One grid character. A roll (% or #) after a pitched step rolls that step's note.
+bool gridStep(char c, const Step* lastPitched, Step& step)
 {
     step = Step{};
     switch (c) {
     case '.': return true;
     case '^': step.pitch = Step::Pitch::Off; return true;
-    case 'X': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumeAccent}; return true;
-    case 'x': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumeHit}; return true;
-    case 'o': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumeGhost}; return true;
-    case '%': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumeHit, kEffectRetrigger, kRollEven}; return true;
-    case '#': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumeHit, kEffectRetrigger, kRollFast}; return true;
-    case 's': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumeAccent, kEffectSampleOffset, kStutterOffset}; return true;
-    case '<': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumePanned, kEffectPanning, kPanLeft}; return true;
-    case '>': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumePanned, kEffectPanning, kPanRight}; return true;
+    case '|': step.pitch = Step::Pitch::Cut; return true;
+    case 'X': step = {Step::Pitch::Fixed, kDrumNote, 0, -1, kLevelAccent}; return true;
+    case 'x': step = {Step::Pitch::Fixed, kDrumNote, 0, -1, kLevelHit}; return true;
+    case 'o': step = {Step::Pitch::Fixed, kDrumNote, 0, -1, kLevelGhost}; return true;
+    case '%':
+    case '#':
+        step = lastPitched ? *lastPitched : Step{Step::Pitch::Fixed, kDrumNote};
+        step.level = kLevelAccent;
+        step.effect = kEffectRetrigger;
+        step.param = c == '%' ? kRollEven : kRollFast;
+        return true;
+    case 's': step = {Step::Pitch::Fixed, kDrumNote, 0, -1, kLevelAccent, kEffectSampleOffset, kStutterOffset}; return true;
+    case '<': step = {Step::Pitch::Fixed, kDrumNote, 0, -1, kLevelHit, kEffectPanning, kPanLeft}; return true;
+    case '>': step = {Step::Pitch::Fixed, kDrumNote, 0, -1, kLevelHit, kEffectPanning, kPanRight}; return true;
     case 'R': step = {Step::Pitch::Root, 0, 0}; return true;
     case 'r': step = {Step::Pitch::Root, 0, kOctave}; return true;
     case 'f': step = {Step::Pitch::Root, 0, kFifth}; return true;
@@ -114,6 +121,22 @@ bool gridStep(char c, Step& step)
         return true;
     }
     return false;
+}
+
+// The note a diatonic third below in A minor (the white keys); a note off the scale drops a
+// major third.
+int thirdBelow(int note)
+{
+    static constexpr bool kWhite[kOctave] = {true, false, true, false, true, true, false, true, false, true, false, true};
+    if (!kWhite[note % kOctave]) {
+        return note - 4;
+    }
+    int below = note;
+    for (int steps = 0; steps < 2;) {
+        --below;
+        steps += kWhite[below % kOctave] ? 1 : 0;
+    }
+    return below;
 }
 
 // "E5:6~", "C6:4/", "A4:4@37", "C3:48+1", "-:2", "_:4", "G4:2!40".
@@ -250,8 +273,44 @@ public:
             score_.progressions.push_back(p);
             return true;
         }
-        if (word == "riff" && t.size() == 2) {
-            return newPart(t[1], Block::Riff, error);
+        if (word == "riff" && (t.size() == 2 || (t.size() == 3 && t[2] == "tied"))) {
+            if (!newPart(t[1], Block::Riff, error)) {
+                return false;
+            }
+            score_.parts.back().tied = t.size() == 3;
+            return true;
+        }
+        if ((word == "echo" && t.size() == 5) || (word == "harmony" && t.size() == 4)) {
+            return derivedPart(t, error);
+        }
+        if (word == "swing" && t.size() >= 3) {
+            Swing swing;
+            if (!toInt(t[1], swing.ticks) || swing.ticks < 1 || swing.ticks > 15 || !channelList(t, 2, swing.channels)) {
+                return fail(error, "swing needs TICKS (1..15) and channels");
+            }
+            score_.swings.push_back(swing);
+            return true;
+        }
+        if (word == "sweep" && t.size() >= 6) {
+            Sweep sweep;
+            const bool ok = toInt(t[1], sweep.bar) && toInt(t[2], sweep.bars) && toInt(t[3], sweep.from) &&
+                            toInt(t[4], sweep.to) && sweep.bar >= 0 && sweep.bars >= 1 && sweep.from >= 0 &&
+                            sweep.from <= 127 && sweep.to >= 0 && sweep.to <= 127 && channelList(t, 5, sweep.channels);
+            if (!ok) {
+                return fail(error, "sweep needs BAR BARS FROM TO (0..127) and channels");
+            }
+            score_.sweeps.push_back(sweep);
+            return true;
+        }
+        if (word == "duck" && t.size() == 4) {
+            Duck duck;
+            duck.channel = indexOf(score_.channels, t[1]);
+            duck.key = indexOf(score_.channels, t[2]);
+            if (duck.channel < 0 || duck.key < 0 || !toInt(t[3], duck.level) || duck.level < 0 || duck.level > 64) {
+                return fail(error, "duck needs CHANNEL KEY LEVEL (0..64)");
+            }
+            score_.ducks.push_back(duck);
+            return true;
         }
         if (word == "line" && t.size() == 4) {
             if (!newPart(t[1], Block::Line, error)) {
@@ -305,6 +364,13 @@ private:
             if (key == "fade" && toInt(value, ins.fadeOut)) {
                 continue;
             }
+            if (key == "cutoff" && toInt(value, ins.filterCutoff) && ins.filterCutoff >= 0 && ins.filterCutoff <= 127) {
+                continue;
+            }
+            if (key == "resonance" && toInt(value, ins.filterResonance) && ins.filterResonance >= 0 &&
+                ins.filterResonance <= 127) {
+                continue;
+            }
             static const std::string kActions[] = {"cut", "continue", "off", "fade"};
             const auto action = std::find(std::begin(kActions), std::end(kActions), value);
             if (key == "nna" && action != std::end(kActions)) {
@@ -314,6 +380,50 @@ private:
             return fail(error, "bad instrument option " + t[i]);
         }
         score_.instruments.push_back(ins);
+        return true;
+    }
+
+    bool channelList(const Tokens& t, size_t from, std::vector<int>& channels) const
+    {
+        for (size_t i = from; i < t.size(); ++i) {
+            const int channel = indexOf(score_.channels, t[i]);
+            if (channel < 0) {
+                return false;
+            }
+            channels.push_back(channel);
+        }
+        return !channels.empty();
+    }
+
+    // "echo NAME SOURCE CHANNEL ROWS": the source's steps ROWS later, wrapping round its loop.
+    // "harmony NAME SOURCE CHANNEL": the source's notes a diatonic third lower.
+    bool derivedPart(const Tokens& t, std::string& error)
+    {
+        const int source = indexOf(score_.parts, t[2]);
+        const int channel = indexOf(score_.channels, t[3]);
+        int rows = 0;
+        if (source < 0 || channel < 0 || (t[0] == "echo" && (!toInt(t[4], rows) || rows < 1))) {
+            return fail(error, t[0] + " needs a known part and channel" + (t[0] == "echo" ? " and ROWS" : ""));
+        }
+        Part derived = score_.parts[static_cast<size_t>(source)];
+        if (!newPart(t[1], Block::None, error)) {
+            return false;
+        }
+        for (PartLine& line : derived.lines) {
+            line.channel = channel;
+            if (line.steps.empty()) {
+                return fail(error, "part " + t[2] + " has no steps");
+            }
+            const size_t late = static_cast<size_t>(rows) % line.steps.size();
+            std::rotate(line.steps.rbegin(), line.steps.rbegin() + static_cast<std::ptrdiff_t>(late), line.steps.rend());
+            for (Step& step : line.steps) {
+                if (t[0] == "harmony" && step.pitch == Step::Pitch::Fixed) {
+                    step.value = thirdBelow(step.value);
+                }
+            }
+        }
+        derived.name = t[1];
+        score_.parts.back() = derived;
         return true;
     }
 
@@ -357,11 +467,15 @@ private:
             return false;
         }
         std::vector<Step>& steps = score_.parts.back().lines.back().steps;
+        std::optional<Step> lastPitched;
         for (size_t i = 2; i < t.size(); ++i) {
             for (char c : t[i]) {
                 Step step;
-                if (!gridStep(c, step)) {
+                if (!gridStep(c, lastPitched ? &*lastPitched : nullptr, step)) {
                     return fail(error, std::string("bad step '") + c + "'");
+                }
+                if (step.pitch == Step::Pitch::ChordTone || step.pitch == Step::Pitch::Root) {
+                    lastPitched = step;
                 }
                 steps.push_back(step);
             }
@@ -436,6 +550,13 @@ bool readScore(std::string_view text, Score& score, std::string& error)
                                               [](const PartLine& l) { return l.steps.empty(); })) {
             error = "part " + part.name + " has no steps";
             return false;
+        }
+        for (const PartLine& line : part.lines) {
+            if (line.steps.size() % kRowsPerBar != 0) {
+                error = "part " + part.name + " has " + std::to_string(line.steps.size()) +
+                        " steps on a line, not whole bars of " + std::to_string(kRowsPerBar);
+                return false;
+            }
         }
     }
     if (score.lengthBars <= 0 || score.channels.empty() || score.instruments.empty()) {

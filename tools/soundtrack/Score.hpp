@@ -20,6 +20,8 @@ struct ScoreInstrument {
     int volume = 64;
     int fadeOut = 0;
     int newNoteAction = 0;
+    int filterCutoff = -1;     // 0..127, -1 for none
+    int filterResonance = -1;  // 0..127, -1 for none
     ItEnvelope envelope;
 };
 
@@ -41,11 +43,12 @@ struct Progression {
 
 // What one row of a part asks for.
 struct Step {
-    enum class Pitch { None, Off, Fixed, ChordTone, Root };
+    enum class Pitch { None, Off, Cut, Fixed, ChordTone, Root };
     Pitch pitch = Pitch::None;
     int value = 0;    // Fixed: the note; ChordTone: index into the chord's voicing
     int shift = 0;    // ChordTone and Root: semitones added
-    int volume = -1;  // 0..64 before the track's gain, -1 for the instrument's own
+    int volume = -1;  // 0..64 before the track's gain, -1 for the instrument's own scaled by level
+    int level = 64;   // 64ths of the instrument's volume (grid accents, hits and ghosts)
     uint8_t effect = kEffectNone;
     uint8_t param = 0;
 };
@@ -59,6 +62,7 @@ struct PartLine {
 struct Part {
     std::string name;
     std::vector<PartLine> lines;
+    bool tied = false;  // a note the channel is already sounding is held, not struck again
 };
 
 struct Track {
@@ -74,6 +78,28 @@ struct Section {
     std::vector<Track> tracks;
 };
 
+// Notes on the odd rows (the off sixteenths) of these channels are delayed by `ticks`.
+struct Swing {
+    int ticks = 0;
+    std::vector<int> channels;
+};
+
+// The filter cutoff of these channels moves in a straight line from `from` to `to` over the bars.
+struct Sweep {
+    int bar = 0;
+    int bars = 0;
+    int from = 0, to = 0;  // 0..127
+    std::vector<int> channels;
+};
+
+// On every row where `key` strikes a note, `channel` drops to `level` 64ths of its volume for
+// that row (its note there, or the note it holds) and comes back on the next row.
+struct Duck {
+    int channel = 0;
+    int key = 0;
+    int level = 64;
+};
+
 struct Score {
     std::string title;
     int lengthBars = 0;
@@ -84,6 +110,9 @@ struct Score {
     std::vector<Progression> progressions;
     std::vector<Part> parts;
     std::vector<Section> sections;
+    std::vector<Swing> swings;
+    std::vector<Sweep> sweeps;
+    std::vector<Duck> ducks;
 };
 
 // Reads the score's text. On failure returns false and names the line and the fault.

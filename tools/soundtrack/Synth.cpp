@@ -150,8 +150,11 @@ ItSample looped(ItSample sample, size_t begin)
     return sample;
 }
 
+// Settles on A1 so that it sits on the key's root rather than between the bass's notes.
 ItSample kick()
 {
+    constexpr double kSettle = 55;  // Hz, A1
+    constexpr double kBodyDecay = 0.18;
     const size_t n = length(0.5, kDrumRate);
     Signal s(n);
     Noise noise(0x6b1c4);
@@ -160,9 +163,9 @@ ItSample kick()
     double phase = 0;
     for (size_t i = 0; i < n; ++i) {
         const double t = seconds(i, kDrumRate);
-        const double frequency = 46 + 130 * std::exp(-t / 0.03) + 250 * std::exp(-t / 0.004);
+        const double frequency = kSettle + 130 * std::exp(-t / 0.03) + 250 * std::exp(-t / 0.004);
         phase += kTau * frequency / kDrumRate;
-        const double body = std::sin(phase) * std::exp(-t / 0.28) * std::min(1.0, t / 0.001);
+        const double body = std::sin(phase) * std::exp(-t / kBodyDecay) * std::min(1.0, t / 0.001);
         const double click = clickFilter.run(noise.next()).low * std::exp(-t / 0.003);
         s[i] = std::tanh(1.6 * (body + 0.5 * click));
     }
@@ -215,13 +218,16 @@ ItSample clap()
 }
 
 // Six square partials (odd harmonics below Nyquist only) at inharmonic ratios, high-passed,
-// with high-passed noise on top.
-ItSample hat(const char* name, double decay, double secondsLong)
+// with high-passed noise on top; the whole low-passed near 12 kHz so the top octave stays quiet.
+// `partialScale` stretches the partials (a crash rings lower and wider than a hat).
+Signal metalNoise(double secondsLong, double partialScale, double highPass, uint32_t seed)
 {
     constexpr std::array<double, 6> kPartials = {317, 465, 540, 712, 838, 1020};
+    constexpr double kTopCut = 12000;  // Hz
     const size_t n = length(secondsLong, kDrumRate);
     Signal metal(n, 0.0);
-    for (double f : kPartials) {
+    for (double partial : kPartials) {
+        const double f = partial * partialScale;
         for (int h = 1; f * h < kDrumRate / 2; h += 2) {
             const double step = kTau * f * h / kDrumRate;
             for (size_t i = 0; i < n; ++i) {
@@ -230,17 +236,60 @@ ItSample hat(const char* name, double decay, double secondsLong)
         }
     }
     Signal s(n);
-    Noise noise(0x4a7);
-    Svf metalFilter, noiseFilter;
-    metalFilter.tune(7500, 0.9, kDrumRate);
-    noiseFilter.tune(9000, 0.7, kDrumRate);
+    Noise noise(seed);
+    Svf metalFilter, noiseFilter, topA, topB;
+    metalFilter.tune(highPass * 0.83, 0.9, kDrumRate);
+    noiseFilter.tune(highPass, 0.7, kDrumRate);
+    topA.tune(kTopCut, 0.54, kDrumRate);
+    topB.tune(kTopCut, 1.31, kDrumRate);
     for (size_t i = 0; i < n; ++i) {
-        const double t = seconds(i, kDrumRate);
         const double x = 0.5 * metalFilter.run(metal[i] * 0.2).high + 0.6 * noiseFilter.run(noise.next()).high;
-        s[i] = x * std::exp(-t / decay) * std::min(1.0, t / 0.0005);
+        s[i] = topB.run(topA.run(x).low).low;
+    }
+    return s;
+}
+
+ItSample hat(const char* name, double decay, double secondsLong)
+{
+    Signal s = metalNoise(secondsLong, 1.0, 9000, 0x4a7);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = seconds(i, kDrumRate);
+        s[i] *= std::exp(-t / decay) * std::min(1.0, t / 0.0005);
     }
     finishOneShot(s, kDrumRate);
     return toSample(name, s, kDrumRate);
+}
+
+// A cymbal for the big downbeats: metal and noise from 3 kHz up, a 1.5-s ring.
+ItSample crash()
+{
+    Signal s = metalNoise(2.5, 1.37, 3000, 0xc4a5);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = seconds(i, kDrumRate);
+        s[i] *= (0.35 * std::exp(-t / 0.05) + std::exp(-t / 0.5)) * std::min(1.0, t / 0.001);
+    }
+    finishOneShot(s, kDrumRate);
+    return toSample("crash", s, kDrumRate);
+}
+
+// A landing: a long boom falling onto A1 (55 Hz) and a low noise burst.
+ItSample impact()
+{
+    const size_t n = length(2.0, kDrumRate);
+    Signal s(n);
+    Noise noise(0x1b9a);
+    Svf burst;
+    burst.tune(1800, 0.7, kDrumRate);
+    double phase = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double t = seconds(i, kDrumRate);
+        phase += kTau * (55 + 60 * std::exp(-t / 0.08)) / kDrumRate;
+        const double boom = std::sin(phase) * std::exp(-t / 0.6) * std::min(1.0, t / 0.002);
+        const double hit = burst.run(noise.next()).low * std::exp(-t / 0.12);
+        s[i] = std::tanh(1.3 * (boom + 0.6 * hit));
+    }
+    finishOneShot(s, kDrumRate);
+    return toSample("impact", s, kDrumRate);
 }
 
 // Saw and square blend at home note C-3 (65.4 Hz), 512 samples a cycle. The low-pass opens
@@ -331,7 +380,7 @@ struct Named {
     std::string_view name;
     Voice voice;
 };
-constexpr std::array<Named, 10> kVoices = {{
+constexpr std::array<Named, 12> kVoices = {{
     {"kick", Voice::Kick},
     {"snare", Voice::Snare},
     {"clap", Voice::Clap},
@@ -342,6 +391,8 @@ constexpr std::array<Named, 10> kVoices = {{
     {"lead", Voice::Lead},
     {"pluck", Voice::Pluck},
     {"texture", Voice::Texture},
+    {"crash", Voice::Crash},
+    {"impact", Voice::Impact},
 }};
 
 }  // namespace
@@ -363,12 +414,14 @@ ItSample synthesise(Voice voice)
     case Voice::Snare: return snare();
     case Voice::Clap: return clap();
     case Voice::ClosedHat: return hat("closedhat", 0.03, 0.15);
-    case Voice::OpenHat: return hat("openhat", 0.22, 0.7);
+    case Voice::OpenHat: return hat("openhat", 0.12, 0.45);
     case Voice::Bass: return bass();
     case Voice::Pad: return pad();
     case Voice::Lead: return lead();
     case Voice::Pluck: return pluck();
     case Voice::Texture: return texture();
+    case Voice::Crash: return crash();
+    case Voice::Impact: return impact();
     }
     return {};
 }
