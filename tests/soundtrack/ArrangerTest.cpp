@@ -1,5 +1,6 @@
-// The score reader and arranger: notation to cells, bar timing in libopenmpt, and the show's
-// module itself (repeatable, long enough).
+// The score reader and arranger: notation to cells, ties, rolls, swing, sweeps, ducking, derived
+// parts, a note cut heard in libopenmpt, bar timing in libopenmpt, and the show's module itself
+// (repeatable, long enough).
 #include "tools/soundtrack/Arranger.hpp"
 #include "tools/soundtrack/ItWriter.hpp"
 #include "tools/soundtrack/Score.hpp"
@@ -58,16 +59,16 @@ TEST(Arranger, NotationBecomesCells)
         ItCell expected;
     };
     const Case cases[] = {
-        {0, 0, 0, {60, 1, 64}},                                  // X
-        {0, 4, 0, {60, 1, 44}},                                  // x
-        {0, 8, 0, {60, 1, 26}},                                  // o
-        {0, 12, 0, {60, 1, 44, kEffectRetrigger, 0x03}},         // % roll
+        {0, 0, 0, {60, 1, 64}},                                  // X: the instrument's volume
+        {0, 4, 0, {60, 1, 45}},                                  // x: 0.7 of it
+        {0, 8, 0, {60, 1, 26}},                                  // o: 0.4 of it
+        {0, 12, 0, {60, 1, 64, kEffectRetrigger, 0x03}},         // % roll, accented
         {0, 0, 1, {33, 2, 48}},                                  // R: A1 under Am
         {0, 2, 1, {45, 2, 48}},                                  // r: an octave up
         {0, 4, 1, {40, 2, 48}},                                  // f: the fifth
         {0, 6, 1, {57, 2, 48}},                                  // 1: first tone as voiced
         {0, 8, 1, {76, 2, 48}},                                  // 6: third tone an octave up
-        {0, 10, 1, {kNoteOff}},                                  // ^
+        {0, 10, 1, {kNoteCut}},                                  // ^ without sustain or fade: a cut
         {1, 0, 1, {31, 2, 48}},                                  // R: G1 under G in bar 2
         {0, 0, 2, {69, 3, 40}},                                  // A4
         {0, 1, 2, {kNoNote, 0, kNoVolume, kEffectVibrato, 0x46}},  // ~ on the held row
@@ -76,7 +77,7 @@ TEST(Arranger, NotationBecomesCells)
         {0, 5, 2, {kNoNote, 0, kNoVolume, kEffectArpeggio, 0x37}},
         {0, 6, 2, {58, 3, 40}},                                  // Bb3
         {0, 7, 2, {kNoNote, 0, kNoVolume, kEffectPortaUp, 0x03}},  // +3
-        {0, 8, 2, {kNoteOff}},
+        {0, 8, 2, {kNoteOff}},                                   // - with a sustain: a release
         {0, 10, 2, {76, 3, 20}},                                 // !20
         {2, 0, 0, {60, 1, 32}},                                  // beat@32: 64 × 32/64
         {2, 0, 1, {33, 2, 24}},
@@ -109,6 +110,13 @@ TEST(Arranger, RefusesFaultyScores)
         {"indented line outside a part", "  c k X...\n"},
         {"unknown part in a section", "chord Am A1 A3\nprogression p Am\nsection 0 1 p nothing\n"},
         {"no length", "channel c 32\ninstrument k kick 64\n"},
+        {"a riff line of 17 steps", "length 1\nchannel c 32\ninstrument k kick 64\nriff r\n  c k X...X...X...X...X\n"},
+        {"a melody of 20 rows", "length 1\nchannel c 32\ninstrument k kick 64\nline l c k\n  A4:20\n"},
+        {"cutoff above 127", "instrument x pad 64 cutoff=128\n"},
+        {"swing on an unknown channel", "swing 1 nowhere\n"},
+        {"sweep past 127", "channel c 32\nsweep 0 1 0 128 c\n"},
+        {"duck without a level", "channel c 32\nchannel k 32\nduck c k\n"},
+        {"echo of an unknown part", "channel c 32\necho e nothing c 3\n"},
     };
     for (const auto& [name, text] : cases) {
         Score score;
@@ -124,11 +132,169 @@ TEST(Arranger, RefusesFaultyScores)
     EXPECT_NE(error.find("past the end"), std::string::npos) << error;
 }
 
+
 std::unique_ptr<openmpt::module> load(const std::vector<uint8_t>& bytes)
 {
     auto mod = std::make_unique<openmpt::module>(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size());
     mod->ctl_set_integer("dither", 0);
     return mod;
+}
+
+TEST(Arranger, TiesRollsAndSectionsThatReplace)
+{
+    // A tied pad holds its common tone E4 across Am and F; a roll after a chord tone rolls that
+    // tone; a later section takes over its channels in its bars and leaves the others alone.
+    constexpr const char* kScore = R"(title ties
+length 4
+instrument pad pad 40 env=0:64 sustain=0 fade=8
+instrument kick kick 64
+instrument pluck pluck 32
+channel pad 16
+channel drums 32
+channel pluck 40
+chord Am A1 A3 C4 E4
+chord F  F1 F3 A3 E4
+progression p Am Am F F
+riff pads tied
+  pad pad 3...............
+riff stab
+  pluck pluck 3..#............
+riff beat
+  drums kick X...X...X...X...
+riff fill
+  drums kick ........%%%%....
+section 0 4 p pads stab beat
+section 2 1 p pads@32
+section 3 1 p fill
+)";
+    ItModule m;
+    std::string error;
+    ASSERT_TRUE(build(kScore, m, error)) << error;
+    struct Case {
+        int bar, row, channel;
+        ItCell expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {64, 1, 40}},                                  // E4 struck once
+        {1, 0, 0, {}},                                           // held, not struck again
+        {2, 0, 0, {kNoNote, 0, 20}},                             // held through F; its new gain only
+        {3, 0, 0, {}},
+        {0, 3, 2, {64, 3, 32, kEffectRetrigger, 0x02}},          // # after 3 rolls E4, accented
+        {0, 0, 1, {60, 2, 64}},
+        {3, 0, 1, {}},                                           // the fill replaces the beat...
+        {3, 8, 1, {60, 2, 64, kEffectRetrigger, 0x03}},
+        {3, 0, 2, {64, 3, 32}},                                  // ...and leaves the pluck alone
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cell(m, c.bar, c.row, c.channel), c.expected)
+            << "bar " << c.bar << " row " << c.row << " channel " << c.channel;
+    }
+}
+
+TEST(Arranger, SwingSweepsAndDucking)
+{
+    constexpr const char* kScore = R"(title marks
+length 2
+instrument kick kick 64
+instrument bass bass 40 env=0:64,96:0
+instrument hat closedhat 30
+channel kick 32
+channel bass 32
+channel hat 32
+channel pad 32
+chord Am A1 A3 C4 E4
+progression p Am
+riff beat
+  kick kick X.......X.......
+  bass bass R.....R.........
+  hat  hat  xxxx............
+section 0 2 p beat
+swing 2 hat
+sweep 0 2 10 41 pad bass
+duck bass kick 16
+)";
+    ItModule m;
+    std::string error;
+    ASSERT_TRUE(build(kScore, m, error)) << error;
+    struct Case {
+        int bar, row, channel;
+        ItCell expected;
+    };
+    const Case cases[] = {
+        {0, 0, 2, {60, 3, 21}},                                   // on the beat: on time
+        {0, 1, 2, {60, 3, 21, kEffectSpecial, 0xD2}},             // off the beat: two ticks late
+        {0, 3, 2, {60, 3, 21, kEffectSpecial, 0xD2}},
+        {0, 0, 3, {kNoNote, 0, kNoVolume, kEffectMacro, 10}},     // the sweep from 10...
+        {1, 15, 3, {kNoNote, 0, kNoVolume, kEffectMacro, 41}},    // ...to 41 on the last row
+        {0, 0, 1, {33, 2, 10, kEffectMacro, 10}},                 // under the kick: 40 × 16/64
+        {0, 1, 1, {kNoNote, 0, 40, kEffectMacro, 11}},            // back one row later
+        {0, 6, 1, {33, 2, 40, kEffectMacro, 16}},                 // no kick: as written
+        {0, 8, 1, {kNoNote, 0, 10, kEffectMacro, 18}},            // a held note ducks too
+        {0, 9, 1, {kNoNote, 0, 40, kEffectMacro, 19}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cell(m, c.bar, c.row, c.channel), c.expected)
+            << "bar " << c.bar << " row " << c.row << " channel " << c.channel;
+    }
+}
+
+TEST(Arranger, EchoesAndHarmoniesOfALine)
+{
+    constexpr const char* kScore = R"(title parts
+length 2
+instrument lead lead 40
+channel lead 32
+channel echo 40
+channel harm 24
+chord Am A1 A3 C4 E4
+progression p Am
+line tune lead lead
+  C5:4 A4:4 G#4:4 E5:4
+echo tune_echo tune echo 3
+harmony tune_low tune harm
+section 0 2 p tune tune_echo tune_low
+)";
+    ItModule m;
+    std::string error;
+    ASSERT_TRUE(build(kScore, m, error)) << error;
+    const int notes[] = {72, 69, 68, 76};        // C5 A4 G#4 E5
+    const int thirdsBelow[] = {69, 65, 64, 72};  // A4 F4 E4 (a major third under G#) C5
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(cell(m, 1, 4 * i, 0).note, notes[i]);
+        EXPECT_EQ(cell(m, 1, 4 * i + 3, 1).note, notes[i]) << "echo three rows later";
+        EXPECT_EQ(cell(m, 1, 4 * i, 2).note, thirdsBelow[i]) << "harmony";
+    }
+}
+
+TEST(Arranger, ANoteOffSilencesAnInstrumentWithoutRelease)
+{
+    // The bass's envelope runs two seconds and has no sustain; "^" must still end the note.
+    constexpr const char* kScore = R"(title cut
+length 2
+instrument bass bass 50 env=0:64,96:0
+channel bass 32
+chord Am A1 A3 C4 E4
+progression p Am
+riff r
+  bass bass R...^........... ................
+section 0 2 p r
+)";
+    ItModule m;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(build(kScore, m, error) && ItWriter::write(m, bytes, error)) << error;
+    const auto mod = load(bytes);
+    std::vector<int16_t> buffer(2 * 44100 * 2);
+    ASSERT_GT(mod->read_interleaved_stereo(44100, buffer.size() / 2, buffer.data()), 44100u);
+    const auto peak = [&](double from, double to) {
+        int p = 0;
+        for (size_t i = static_cast<size_t>(from * 44100) * 2; i < static_cast<size_t>(to * 44100) * 2; ++i) {
+            p = std::max(p, std::abs(static_cast<int>(buffer[i])));
+        }
+        return p;
+    };
+    EXPECT_GT(peak(0.1, 0.45), 1000) << "the note sounds";
+    EXPECT_EQ(peak(0.56, 1.5), 0) << "and stops at row 4 (0.5 s)";
 }
 
 TEST(Arranger, EveryBarLastsTwoSecondsInLibopenmpt)

@@ -142,6 +142,24 @@ TEST(ItWriter, LoopsAndVolumeEnvelopesShapeTheSound)
     EXPECT_EQ(*std::max_element(shaped.begin() + 25, shaped.end()), 0);
 }
 
+TEST(ItWriter, InstrumentFilterAndCutoffCommandsReachThePlayer)
+{
+    // The 262-Hz sine through the instrument's low-pass at cutoff 0 (about 130 Hz) is quieter;
+    // Z64 on row 16 moves the cutoff to about 2.2 kHz and lets it through again.
+    ItModule m = fixtureModule();
+    m.patterns[0].at(0, 0, kChannels) = {60, 1, 64, kEffectNone, 0};
+    m.patterns[0].at(16, 0, kChannels) = {kNoNote, 0, kNoVolume, kEffectMacro, 0x64};
+    const std::vector<int> open = renderPeaks(m);
+    m.instruments[0].filterCutoff = 0;
+    m.instruments[0].filterResonance = 0;
+    const std::vector<int> filtered = renderPeaks(m);
+    const std::unique_ptr<openmpt::module> mod = load(writeOrFail(m));
+    EXPECT_EQ(mod->format_pattern_row_channel(0, 16, 0, 13, true), "... .. .. Z64");
+    ASSERT_GE(filtered.size(), 70u);
+    EXPECT_LT(filtered[20], open[20] / 2) << "closed in the first half";
+    EXPECT_NEAR(filtered[60], open[60], open[60] / 10) << "open after Z64";
+}
+
 TEST(ItWriter, RefusesMalformedModules)
 {
     using Mend = std::function<void(ItModule&)>;
@@ -169,6 +187,8 @@ TEST(ItWriter, RefusesMalformedModules)
          [](ItModule& m) { m.instruments[0].volumeEnvelope = {true, false, false, 0, 0, 0, 0, {{0, 64}, {0, 0}}}; }},
         {"envelope value above 64",
          [](ItModule& m) { m.instruments[0].volumeEnvelope = {true, false, false, 0, 0, 0, 0, {{0, 65}}}; }},
+        {"filter cutoff above 127", [](ItModule& m) { m.instruments[0].filterCutoff = 128; }},
+        {"filter resonance below -1", [](ItModule& m) { m.instruments[0].filterResonance = -2; }},
         {"envelope loop past the nodes",
          [](ItModule& m) { m.instruments[0].volumeEnvelope = {true, true, false, 0, 2, 0, 0, {{0, 64}, {9, 0}}}; }},
     };

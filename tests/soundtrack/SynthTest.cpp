@@ -1,5 +1,8 @@
-// The synthesiser's voices: repeatable, centred, seamless where they loop, silent where they end.
+// The synthesiser's voices: repeatable, centred, seamless where they loop, silent where they end;
+// the kick in tune with the key, the cymbals quiet in the top octave.
 #include "tools/soundtrack/Synth.hpp"
+
+#include "tools/soundtrack/AudioMeasure.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +12,8 @@
 namespace tovnik::soundtrack {
 namespace {
 
-constexpr const char* kVoiceNames[] = {"kick",    "snare", "clap", "closedhat", "openhat",
-                                       "bass",    "pad",   "lead", "pluck",     "texture"};
+constexpr const char* kVoiceNames[] = {"kick", "snare", "clap",  "closedhat", "openhat", "bass",
+                                       "pad",  "lead",  "pluck", "texture",   "crash",   "impact"};
 constexpr double kFullScale = 32767;
 
 // How far sample i departs from the straight line through the two before it.
@@ -78,6 +81,29 @@ TEST(Synth, TonalVoicesSoundMiddleCAtNoteC5)
         EXPECT_NEAR(1200 * std::log2(hz / 261.6255653), 0, 1) << c.name;
     }
     EXPECT_FALSE(voiceByName("kazoo").has_value());
+}
+
+TEST(Synth, KickSettlesOnA1)
+{
+    // Zero crossings of the body after the sweep: 55 Hz (A1), the key's root.
+    const ItSample kick = synthesise(Voice::Kick);
+    const size_t from = kick.c5Speed * 15 / 100, to = kick.c5Speed * 35 / 100;
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i) {
+        crossings += (kick.pcm[i - 1] < 0) != (kick.pcm[i] < 0);
+    }
+    EXPECT_NEAR(crossings / 2.0 / 0.2, 55, 1);
+}
+
+TEST(Synth, CymbalsAreQuietAbove16kHz)
+{
+    for (Voice voice : {Voice::ClosedHat, Voice::OpenHat, Voice::Crash}) {
+        const ItSample s = synthesise(voice);
+        const Samples x(s.pcm.begin(), s.pcm.end());
+        const double top = powerDb(bandPass(x, 16000, 22050, static_cast<int>(s.c5Speed)), 0, x.size());
+        const double body = powerDb(bandPass(x, 3000, 12000, static_cast<int>(s.c5Speed)), 0, x.size());
+        EXPECT_LT(top, body - 15) << s.name;
+    }
 }
 
 }  // namespace

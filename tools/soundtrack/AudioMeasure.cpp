@@ -59,21 +59,21 @@ Biquad lowPass(double frequency, double q, int rate)
     return {(1 - c.cosine) / 2, 1 - c.cosine, (1 - c.cosine) / 2, 1 + c.alpha, -2 * c.cosine, 1 - c.alpha};
 }
 
-Biquad highShelf(double frequency, double q, double gainDb, int rate)
-{
-    const Corner c(frequency, q, rate);
-    const double a = std::pow(10, gainDb / 40);
-    const double root = 2 * std::sqrt(a) * c.alpha;
-    return {a * ((a + 1) + (a - 1) * c.cosine + root), -2 * a * ((a - 1) + (a + 1) * c.cosine),
-            a * ((a + 1) + (a - 1) * c.cosine - root),  (a + 1) - (a - 1) * c.cosine + root,
-            2 * ((a - 1) - (a + 1) * c.cosine),         (a + 1) - (a - 1) * c.cosine - root};
-}
-
-// The K-weighting: a +4 dB shelf above about 1.7 kHz and a high-pass near 38 Hz.
+// The K-weighting, designed for any rate from the analogue prototype of the 48-kHz filters:
+// a +4 dB shelf above about 1.7 kHz, then a high-pass near 38 Hz.
 std::vector<double> kWeightedSquares(const Samples& in, int rate)
 {
-    Biquad shelf = highShelf(1681.974450955533, 0.7071752369554196, 3.999843853973347, rate);
-    Biquad low = highPass(38.13547087602444, 0.5003270373238773, rate);
+    constexpr double kShelfHz = 1681.974450955533, kShelfDb = 3.999843853973347, kShelfQ = 0.7071752369554196;
+    constexpr double kShelfBandExponent = 0.4996667741545416;
+    constexpr double kLowHz = 38.13547087602444, kLowQ = 0.5003270373238773;
+    double k = std::tan(std::numbers::pi * kShelfHz / rate);
+    const double high = std::pow(10, kShelfDb / 20), band = std::pow(high, kShelfBandExponent);
+    double a0 = 1 + k / kShelfQ + k * k;
+    Biquad shelf((high + band * k / kShelfQ + k * k) / a0, 2 * (k * k - high) / a0, (high - band * k / kShelfQ + k * k) / a0,
+                 1, 2 * (k * k - 1) / a0, (1 - k / kShelfQ + k * k) / a0);
+    k = std::tan(std::numbers::pi * kLowHz / rate);
+    a0 = 1 + k / kLowQ + k * k;
+    Biquad low(1, -2, 1, 1, 2 * (k * k - 1) / a0, (1 - k / kLowQ + k * k) / a0);
     std::vector<double> out(in.size());
     for (size_t i = 0; i < in.size(); ++i) {
         const double y = low.run(shelf.run(in[i]));
