@@ -5,8 +5,8 @@
 #include "effects/LineStreaks.hpp"
 #include "effects/NoiseLayers.hpp"
 #include "effects/Overlays.hpp"
-#include "show/GLExtensions.hpp"
-#include "show/ShowState.hpp"
+#include "gl/GLExtensions.hpp"
+#include "gl/RenderState.hpp"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -30,7 +30,7 @@ GLWindow& benchWindow()
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
         auto opened = std::make_unique<GLWindow>();
         opened->open("tovnik-bench", 0, 0, 640, 480, 32, false, false);
-        loadGLExtensions();
+        loadGLExtensions(glProcAddress);
         setStartupGLState();
         return opened;
     }();
@@ -56,7 +56,7 @@ void layerState()
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
-    setBlend(true, GL_SRC_COLOR, GL_DST_COLOR);
+    blendWith(GL_SRC_COLOR, GL_DST_COLOR);
 }
 
 void BM_TrailOverlay(benchmark::State& state)
@@ -101,15 +101,13 @@ BENCHMARK(BM_CubeRain)->Unit(benchmark::kMillisecond);
 void BM_NoiseLayers(benchmark::State& state)
 {
     benchWindow();
-    musicLevelLeft = kLoudLevel;
-    musicLevelRight = kLoudLevel;
     NoiseLayers layers;
     // The bars as they first show, all on screen: each frame starts from there again.
     const std::vector<float> startPositions(layers.barPositions.get(), layers.barPositions.get() + layers.barCount);
     const auto variant = state.range(0);
     runFrames(state, [&layers, &startPositions, variant] {
         std::copy(startPositions.begin(), startPositions.end(), layers.barPositions.get());
-        layers.setLevel(2 * kLoudLevel);
+        layers.setLevels(kLoudLevel, kLoudLevel);
         layers.update(0.0167f);
         layerState();
         switch (variant) {
@@ -120,7 +118,6 @@ void BM_NoiseLayers(benchmark::State& state)
         }
     });
     state.SetLabel(variant == 0 ? "bars" : "variant " + std::to_string(variant));
-    resetShowState();
 }
 BENCHMARK(BM_NoiseLayers)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
@@ -135,7 +132,7 @@ void BM_LineStreaks(benchmark::State& state)
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        setBlend(true, GL_ONE, GL_ONE);
+        blendWith(GL_ONE, GL_ONE);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_TEXTURE_2D);
         streaks.update();

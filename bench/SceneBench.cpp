@@ -4,7 +4,7 @@
 // allocations made inside the timed calls (this binary's operator new counts them).
 #include "display/GLWindow.hpp"
 #include "scene/Scene.hpp"
-#include "show/GLExtensions.hpp"
+#include "gl/GLExtensions.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -142,7 +142,7 @@ GLWindow& benchWindow()
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         auto opened = std::make_unique<GLWindow>();
         if (opened->open("tovnik-bench", 0, 0, 640, 480, 32, false, false)) {
-            loadGLExtensions();
+            loadGLExtensions(glProcAddress);
             setStartupGLState();
         }
         return opened;

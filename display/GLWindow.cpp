@@ -1,8 +1,8 @@
 #include "display/GLWindow.hpp"
 
+#include "base/Trace.hpp"
 #include "display/DriverPinning.hpp"
 #include "display/MessageBox.hpp"
-#include "show/ShowState.hpp"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -178,25 +178,25 @@ void* glProcAddress(const char* name)
     return SDL_GL_GetProcAddress(name);
 }
 
-void pumpMessage()
+bool pumpMessage()
 {
     SDL_Event event;
     if (SDL_PollEvent(&event) == 0) {
-        return;
+        return false;
     }
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_QUIT:
-        quitRequested = true;
-        return;
+        return true;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            quitRequested = true;
-        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            return true;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             const int newWidth = event.window.data1;
             const int newHeight = event.window.data2;
             const int packedSize = ((newHeight & 0xFFFF) << 16) | (newWidth & 0xFFFF);
-            std::printf("yo resizeme %i %i %i %i\n", packedSize, 0, newWidth, newHeight);
+            trace("yo resizeme %i %i %i %i\n", packedSize, 0, newWidth, newHeight);
             SDL_Window* sdlWindow = SDL_GetWindowFromID(event.window.windowID);
             auto* owner = sdlWindow != nullptr ? static_cast<GLWindow*>(SDL_GetWindowData(sdlWindow, kWindowDataKey))
                                                : nullptr;
@@ -204,9 +204,9 @@ void pumpMessage()
                 owner->resize(newWidth, newHeight);
             }
         }
-        return;
+        return false;
     default:
-        return;
+        return false;
     }
 }
 

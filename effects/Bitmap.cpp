@@ -1,6 +1,6 @@
 #include "effects/Bitmap.hpp"
 
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +25,9 @@ Bitmap::Bitmap(int newWidth, int newHeight, int newBytesPerPixel) : bytesPerPixe
 
 void Bitmap::fillNoise(uint32_t seed)
 {
-    srand(seed);
+    seedShowRandom(seed);
     for (uint8_t& byte : pixels) {
-        byte = static_cast<uint8_t>(static_cast<uint32_t>(rand()) & kLowByte);
+        byte = static_cast<uint8_t>(static_cast<uint32_t>(nextShowRandom()) & kLowByte);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "effects/CubeRain.hpp"
 
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 
 namespace tovnik {
 namespace {
@@ -33,7 +33,7 @@ constexpr Face kCubeFaces[] = {
 // A random value 0 to 1.
 float randomUnit()
 {
-    return static_cast<float>(rand()) * kInverseRandMax;
+    return static_cast<float>(nextShowRandom()) * kInverseRandMax;
 }
 
 // A random value -1 to 1.

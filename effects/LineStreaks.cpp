@@ -1,6 +1,6 @@
 #include "effects/LineStreaks.hpp"
 
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 
 #include <GL/gl.h>
 
@@ -22,7 +22,7 @@ constexpr GLfloat kWedgeHighColour[4] = {0.0f, 0.1f, 0.0f, 1.0f};
 // A random value -0.5 to 0.5.
 float centredRandom()
 {
-    return static_cast<float>(rand()) * kRandomScale - kRandomCentre;
+    return static_cast<float>(nextShowRandom()) * kRandomScale - kRandomCentre;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // can be made.
 #include "display/GLWindow.hpp"
 #include "scene/Scene.hpp"
-#include "show/GLExtensions.hpp"
+#include "gl/GLExtensions.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +18,7 @@ bool openContextOnce()
         static tovnik::GLWindow window;
         const bool ok = window.open("scene-fuzz", 0, 0, 64, 64, 32, false, false);
         if (ok) {
-            tovnik::loadGLExtensions();
+            tovnik::loadGLExtensions(tovnik::glProcAddress);
         }
         return ok;
     }();

@@ -1,5 +1,7 @@
 #include "scene/nodes/DagNode.hpp"
 
+#include "base/Trace.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -105,7 +107,7 @@ void DagNode::propagateVisibilityBelow(uint8_t flag, int depth)
 
 void DagNode::print() const
 {
-    std::printf("parent: %i numChild: %i\n", static_cast<int>(reinterpret_cast<intptr_t>(parent)), numChild());
+    trace("parent: %i numChild: %i\n", static_cast<int>(reinterpret_cast<intptr_t>(parent)), numChild());
     printNode();
 }
 

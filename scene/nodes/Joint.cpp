@@ -1,5 +1,7 @@
 #include "scene/nodes/Joint.hpp"
 
+#include "base/Trace.hpp"
+
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -76,8 +78,8 @@ void Joint::computeSkinMatrix()
 void Joint::print() const
 {
     Transform::print();
-    std::printf("rotateaxis : %f %f %f\n", rotateaxis.x, rotateaxis.y, rotateaxis.z);
-    std::printf("ori        : %f %f %f\n", ori.x, ori.y, ori.z);
+    trace("rotateaxis : %f %f %f\n", rotateaxis.x, rotateaxis.y, rotateaxis.z);
+    trace("ori        : %f %f %f\n", ori.x, ori.y, ori.z);
 }
 
 } // namespace tovnik

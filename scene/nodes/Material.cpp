@@ -1,7 +1,7 @@
 #include "scene/nodes/Material.hpp"
 
-#include "show/GLExtensions.hpp"
-#include "show/ShowState.hpp"
+#include "gl/GLExtensions.hpp"
+#include "gl/RenderState.hpp"
 
 #include <GL/glext.h>
 
@@ -31,7 +31,7 @@ void Material::apply() const
     if (textureRefs[0] != nullptr) {
         textureRefs[0]->bind();
     }
-    const GLint wrap = clampTextures ? GL_CLAMP : GL_REPEAT;
+    const GLint wrap = textureWrapMode();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }

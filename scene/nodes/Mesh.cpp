@@ -1,8 +1,9 @@
 #include "scene/nodes/Mesh.hpp"
 
-#include "archive/ByteReader.hpp"
+#include "base/ByteReader.hpp"
+#include "base/Trace.hpp"
 #include "scene/nodes/Material.hpp"
-#include "show/GLExtensions.hpp"
+#include "gl/GLExtensions.hpp"
 
 #include <GL/glext.h>
 
@@ -91,7 +92,7 @@ bool Mesh::read(const uint8_t* body, size_t size)
 {
     ByteReader reader(body, size);
     numVertices = reader.i32();
-    std::printf("vertices: %i\n", numVertices);
+    trace("vertices: %i\n", numVertices);
     readVec3s(reader, numVertices, positions);
 
     numFaces = reader.i32();

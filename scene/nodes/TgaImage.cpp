@@ -1,6 +1,6 @@
 #include "scene/nodes/TgaImage.hpp"
 
-#include "archive/ByteReader.hpp"
+#include "base/ByteReader.hpp"
 
 #include <utility>
 

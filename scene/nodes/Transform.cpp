@@ -1,5 +1,6 @@
 #include "scene/nodes/Transform.hpp"
 
+#include "base/Trace.hpp"
 #include "scene/nodes/AnimCurve.hpp"
 
 #include <cstdio>
@@ -115,7 +116,7 @@ void Transform::disconnectAll()
 void Transform::print() const
 {
     DagNode::print();
-    std::printf("t: %3.3f %3.3f %3.3f r: %3.3f %3.3f %3.3f s: %3.3f %3.3f %3.3f\n", translate.x, translate.y,
+    trace("t: %3.3f %3.3f %3.3f r: %3.3f %3.3f %3.3f s: %3.3f %3.3f %3.3f\n", translate.x, translate.y,
                 translate.z, rotate.x, rotate.y, rotate.z, scale.x, scale.y, scale.z);
 }
 

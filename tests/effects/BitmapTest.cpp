@@ -1,5 +1,5 @@
 #include "effects/Bitmap.hpp"
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 #include "support/ReferenceRandom.hpp"
 
 #include <gtest/gtest.h>
@@ -53,9 +53,9 @@ TEST(Bitmap, FillNoiseTakesLowBytesOfTheSeededSequenceAndLeavesTheGeneratorAfter
     for (size_t i = 0; i < draws.size(); ++i) {
         EXPECT_EQ(first.pixels[i], draws[i] & 0xFF) << "byte " << i;
     }
-    EXPECT_EQ(rand(), reference.next());
+    EXPECT_EQ(nextShowRandom(), reference.next());
 
-    rand();  // the generator moves on; the same seed still gives the same bytes
+    nextShowRandom();  // the generator moves on; the same seed still gives the same bytes
     Bitmap second = Bitmap::grey(5, 3);
     second.fillNoise(kSeed);
     EXPECT_EQ(second.pixels, first.pixels);

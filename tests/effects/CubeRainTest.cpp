@@ -1,5 +1,5 @@
 #include "effects/CubeRain.hpp"
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 #include "support/GLTestContext.hpp"
 #include "support/ReferenceRandom.hpp"
 
@@ -42,7 +42,7 @@ TEST(CubeRain, ScatterDrawsDepthHeightWidthThenTurnsZYXPerCube)
     rain.allocate(2);
     rain.cubes[1].scale = {2.0f, 3.0f, 4.0f};
 
-    srand(kSeed);
+    seedShowRandom(kSeed);
     rain.scatter();
 
     test::ReferenceRandom reference(kSeed);
@@ -57,7 +57,7 @@ TEST(CubeRain, ScatterDrawsDepthHeightWidthThenTurnsZYXPerCube)
                    static_cast<float>(r[3]) * kUnit);
     }
     expectAxes(rain.cubes[1].scale, 2.0f, 3.0f, 4.0f);
-    EXPECT_EQ(rand(), reference.next());
+    EXPECT_EQ(nextShowRandom(), reference.next());
 }
 
 TEST(CubeRain, ResetGathersAndUpdateFallsAndTurns)

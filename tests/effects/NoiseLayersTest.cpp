@@ -52,7 +52,7 @@ TEST_F(NoiseLayersTest, ABarPastThreeComesBackBelowThree)
 TEST_F(NoiseLayersTest, DrawBarsMovesEveryBarThreeSteps)
 {
     NoiseLayers layers;
-    layers.setLevel(30);  // speed 3 from the level
+    layers.setLevels(10, 20);  // speed 3 from the levels
     layers.update(0.02f); // and 1 from dt x 50
     std::vector<float> expected(NoiseLayers::kBarCount);
     for (int bar = 0; bar < layers.barCount; ++bar) {

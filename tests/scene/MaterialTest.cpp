@@ -1,8 +1,8 @@
 // Material::apply on the texture units, and the MATERIAL chunk's texture references.
 #include "scene/Scene.hpp"
 #include "scene/nodes/Material.hpp"
-#include "show/GLExtensions.hpp"
-#include "show/ShowState.hpp"
+#include "gl/GLExtensions.hpp"
+#include "gl/RenderState.hpp"
 #include "support/SurfaceBytes.hpp"
 #include "support/SurfaceGLTest.hpp"
 
@@ -54,7 +54,7 @@ TEST_F(MaterialTest, ApplyTurnsUnitOneOffBindsSlotZeroAndWrapsAsClampTexturesSay
         if (c.slot0 != nullptr) {
             material.setTexture(0, c.slot0, 1);
         }
-        clampTextures = c.clamp;
+        clampTextures(c.clamp);
         material.apply();
 
         GLint activeUnit = 0;

@@ -2,7 +2,7 @@
 // texture coordinates per unit, display lists and copies.
 #include "scene/Scene.hpp"
 #include "scene/nodes/Mesh.hpp"
-#include "show/GLExtensions.hpp"
+#include "gl/GLExtensions.hpp"
 #include "support/SurfaceBytes.hpp"
 #include "support/SurfaceGLTest.hpp"
 #include "support/TgaBytes.hpp"

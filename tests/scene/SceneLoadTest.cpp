@@ -1,3 +1,4 @@
+#include "archive/EmbeddedImages.hpp"
 #include "scene/Scene.hpp"
 #include "scene/SceneFixtures.hpp"
 #include "support/GLTestContext.hpp"
@@ -124,7 +125,7 @@ TEST_F(SceneLoad, FilesThatAreNotScenesAreRefusedUntouched)
         EXPECT_EQ(loadQuietly(scene, bytes), Scene::kLoadWrongMagic);
     }
     Scene scene;
-    EXPECT_EQ(scene.load("nosuchscene.qiv"), Scene::kLoadNotExtracted);
+    EXPECT_EQ(scene.load(dataImage(), "nosuchscene.qiv"), Scene::kLoadNotExtracted);
     EXPECT_EQ(counts(scene), std::vector<size_t>(10, 0));
 }
 

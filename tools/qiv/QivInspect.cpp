@@ -1,5 +1,6 @@
 #include "tools/qiv/QivInspect.hpp"
 
+#include "archive/EmbeddedImages.hpp"
 #include "scene/Scene.hpp"
 
 #include <fstream>
@@ -59,7 +60,7 @@ void printCurveTargets(const std::deque<NodeType>& nodes, const AnimCurve& curve
 uint32_t loadSceneArgument(Scene& scene, const std::string& argument)
 {
     if (!argument.empty() && argument[0] == '@') {
-        return scene.load(argument.c_str() + 1);
+        return scene.load(dataImage(), argument.c_str() + 1);
     }
     std::ifstream in(argument, std::ios::binary);
     if (!in) {

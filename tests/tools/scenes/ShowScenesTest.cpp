@@ -1,3 +1,4 @@
+#include "archive/EmbeddedImages.hpp"
 #include "scene/ChunkFormat.hpp"
 #include "scene/Scene.hpp"
 #include "support/GLTestContext.hpp"
@@ -46,7 +47,7 @@ TEST_F(ShowScenes, EachSceneLoadsFromTheDataImageWithTheShowsLayoutWithinLimits)
     for (const ShowScene& s : kShowScenes) {
         SCOPED_TRACE(s.name);
         Scene scene;
-        ASSERT_EQ(scene.load((std::string(s.name) + ".qiv").c_str()), Scene::kLoadOk);
+        ASSERT_EQ(scene.load(dataImage(), (std::string(s.name) + ".qiv").c_str()), Scene::kLoadOk);
 
         ASSERT_EQ(scene.cameras.size(), 5u);
         const char* views[] = {"perspShape", "topShape", "frontShape", "sideShape"};
