@@ -1,5 +1,5 @@
 // Figures for the scene graph: Scene::update, and update plus the draw submission, on a synthetic
-// scene the size of the largest shipped one (53 meshes, 67 transforms, 112 curves, five cameras and
+// scene the size of the largest the format holds (53 meshes, 67 transforms, 112 curves, five cameras and
 // a light), on the offscreen software GL context. The allocs_per_frame counter counts heap
 // allocations made inside the timed calls (this binary's operator new counts them).
 #include "display/GLWindow.hpp"

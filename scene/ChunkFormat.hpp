@@ -83,7 +83,7 @@ constexpr size_t kConnectionRecordSize = 12; // curve id, target id, attribute c
 constexpr size_t kMaterialHeaderSize = 52;   // three RGBA colours, texture count
 constexpr size_t kMaterialReferenceSize = 8; // texture id, value
 constexpr int kMaxMaterialTextures = 2;
-constexpr size_t kInfoBodySize = 536;        // the size of the exporter's INFO block
+constexpr size_t kInfoBodySize = 536;        // the size of an INFO block
 
 // MESH body, per face: 3 corner indices, 6 floats per UV set, 9 normal floats, 3 face-vector floats.
 constexpr int kIndicesPerFace = 3;

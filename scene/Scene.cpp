@@ -292,7 +292,7 @@ void Scene::readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* 
 
 void Scene::readChunkHierarchy(const qiv::ChunkHeader& header, const uint8_t* body)
 {
-    static const char* const kHello = "hello";
+    static const char* const kHierarchyMarker = "hello";  // the tag every hierarchy trace line carries
     ByteReader reader(body, header.size);
     const uint32_t recordCount = reader.u32();
     for (uint32_t record = 0; record < recordCount && reader.ok(); ++record) {
@@ -301,13 +301,13 @@ void Scene::readChunkHierarchy(const qiv::ChunkHeader& header, const uint8_t* bo
         if (!reader.ok()) {
             break;
         }
-        trace("%i %i (%s)\n", static_cast<int>(parentID), static_cast<int>(childCount), kHello);
+        trace("%i %i (%s)\n", static_cast<int>(parentID), static_cast<int>(childCount), kHierarchyMarker);
         for (uint32_t i = 0; i < childCount; ++i) {
             const uint32_t childID = reader.u32();
             if (!reader.ok()) {
                 break;
             }
-            trace("\t + %i (%s)\n", static_cast<int>(childID), kHello);
+            trace("\t + %i (%s)\n", static_cast<int>(childID), kHierarchyMarker);
             DagNode* parentNode = asDagNode(findNodeById(parentID));
             DagNode* child = asDagNode(findNodeById(childID));
             // Only hierarchy nodes connect, never into a cycle, and a child has one parent at a

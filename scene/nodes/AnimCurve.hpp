@@ -25,7 +25,7 @@ public:
 
     AnimCurve();
 
-    // Slot 1: the debug graph.
+    // The debug graph; the show never draws it.
     void draw() override;
     void drawGraph();
 

@@ -1,6 +1,7 @@
 #pragma once
 // The base of every object a scene file creates: its type identifier, the identifier the file gave
-// it and the name from its chunk header. Virtual slots in order: destructor, draw, update.
+// it and the name from its chunk header. Subclasses override draw (a debug marker; the show draws
+// meshes only) and update.
 #include "scene/ChunkFormat.hpp"
 
 #include <cstdint>

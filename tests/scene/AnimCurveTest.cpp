@@ -33,7 +33,7 @@ const std::vector<Key> kSmoothRamp = {{0, 0, kSmooth, kSmooth}, {10, 10, kSmooth
 const std::vector<Key> kSmoothHill = {
     {0, 0, kSmooth, kSmooth}, {10, 10, kSmooth, kSmooth}, {20, 0, kSmooth, kSmooth}};
 
-TEST(AnimCurve, EvaluatesTheDocumentedCases)
+TEST(AnimCurve, EvaluatesHoldsCyclesStepsAndSmoothSegments)
 {
     struct Case {
         const char* what;

@@ -232,7 +232,7 @@ TEST_F(SceneLoad, BodyShorterThanItsCountsMakesNoNode)
     }
 }
 
-TEST_F(SceneLoad, LookupsTakeTheFirstMatchInTheDocumentedOrder)
+TEST_F(SceneLoad, LookupsTakeTheFirstMatchInMeshJointTransformLightCameraTextureOrder)
 {
     constexpr uint32_t kShared = 42;
     // Types in lookup order; file order is the reverse, so the lookup order cannot come from it.

@@ -19,7 +19,7 @@ struct MeshShape {
     std::vector<int32_t> groupMaterialIDs;
 };
 
-// Every corner's normal is (0, 0, 1); the face vectors are NaN as the exporter writes them.
+// Every corner's normal is (0, 0, 1); the face vectors are NaN, which the loader never reads.
 std::vector<uint8_t> meshBody(const MeshShape& shape);
 // Byte offset of the numUVSets field in meshBody(shape).
 size_t uvSetCountOffset(const MeshShape& shape);

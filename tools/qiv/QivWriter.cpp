@@ -204,7 +204,7 @@ std::vector<uint8_t> encodeMesh(const MeshDesc& mesh)
     for (float f : mesh.cornerNormals) {
         body.f32(f);
     }
-    // The face vectors are not read; the exporter leaves them undefined.
+    // The face vectors are not read; the writer leaves them undefined.
     for (size_t i = 0; i < mesh.faces.size() * kFaceVectorFloatsPerFace; ++i) {
         body.f32(std::numeric_limits<float>::quiet_NaN());
     }

@@ -29,7 +29,7 @@ std::string printed(Print print)
     return text;
 }
 
-TEST(QivWriter, StoresGroupEndsAndIdentifiersAsTheExporterDoes)
+TEST(QivWriter, StoresGroupEndsAndIdentifiersAsTheLoaderReadsThem)
 {
     qiv::MeshDesc cube;
     for (int g = 0; g < 6; ++g) {
