@@ -113,8 +113,8 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
                     return 0;
                 }
             }
-            count = unpacker->unpackEntry(entry.packed, entry.packedInImage, entry.unpSize,
-                                          entry.isSolidContinuation(), output.get());
+            count = unpacker->unpackEntry(entry.packed, entry.packedInImage, entry.unpSize, entry.isSolidContinuation(),
+                                          output.get());
         }
         if (found) {
             if (count != entry.unpSize || Crc32::of(output.get(), count) != entry.fileCrc) {

@@ -8,7 +8,6 @@ namespace tovnik {
 
 using namespace rar;
 
-
 bool Unpacker::allocate()
 {
     // calloc hands out fresh zeroed pages for a block this large, so the first entry needs no clearing.

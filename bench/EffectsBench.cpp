@@ -8,8 +8,8 @@
 #include "gl/GLExtensions.hpp"
 #include "gl/RenderState.hpp"
 
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,7 +40,7 @@ GLWindow& benchWindow()
 void runFrames(benchmark::State& state, const std::function<void()>& drawOnce)
 {
     benchWindow();
-    drawOnce();  // the driver builds its state for this draw once, outside the timing
+    drawOnce(); // the driver builds its state for this draw once, outside the timing
     glFinish();
     for (auto _ : state) {
         drawOnce();
@@ -59,16 +59,10 @@ void layerState()
     blendWith(GL_SRC_COLOR, GL_DST_COLOR);
 }
 
-void BM_TrailOverlay(benchmark::State& state)
-{
-    runFrames(state, trailOverlay);
-}
+void BM_TrailOverlay(benchmark::State& state) { runFrames(state, trailOverlay); }
 BENCHMARK(BM_TrailOverlay)->Unit(benchmark::kMillisecond);
 
-void BM_TintOverlay(benchmark::State& state)
-{
-    runFrames(state, tintOverlay);
-}
+void BM_TintOverlay(benchmark::State& state) { runFrames(state, tintOverlay); }
 BENCHMARK(BM_TintOverlay)->Unit(benchmark::kMillisecond);
 
 void BM_CubeRain(benchmark::State& state)

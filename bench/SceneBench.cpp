@@ -3,8 +3,8 @@
 // a light), on the offscreen software GL context. The allocs_per_frame counter counts heap
 // allocations made inside the timed calls (this binary's operator new counts them).
 #include "display/GLWindow.hpp"
-#include "scene/Scene.hpp"
 #include "gl/GLExtensions.hpp"
+#include "scene/Scene.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -33,15 +33,9 @@ void* operator new(std::size_t size)
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
 
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -52,7 +46,7 @@ constexpr int kGroups = 8;
 constexpr int kCurves = 112;
 constexpr int kCameras = 5;
 constexpr int kKeysPerCurve = 12;
-constexpr float kFrameStep = 100.0f / 60.0f;  // hundredths of a second per frame at 60 fps
+constexpr float kFrameStep = 100.0f / 60.0f; // hundredths of a second per frame at 60 fps
 
 // A cube of 12 triangles, one group without material, edge 0.2.
 void makeCube(Mesh& mesh)

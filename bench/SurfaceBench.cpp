@@ -2,9 +2,9 @@
 // (as Scene::draw does every frame) against the same mesh from its display list, on the offscreen
 // software GL context at 640 x 480.
 #include "display/GLWindow.hpp"
+#include "gl/GLExtensions.hpp"
 #include "scene/nodes/Mesh.hpp"
 #include "scene/nodes/TgaImage.hpp"
-#include "gl/GLExtensions.hpp"
 #include "tools/textures/TgaFile.hpp"
 
 #include <benchmark/benchmark.h>

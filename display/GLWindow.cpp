@@ -4,9 +4,9 @@
 #include "display/DriverPinning.hpp"
 #include "display/MessageBox.hpp"
 
-#include <SDL.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <SDL.h>
 #include <cstdio>
 
 namespace tovnik {
@@ -14,15 +14,12 @@ namespace {
 
 constexpr const char* kWindowDataKey = "tovnik.GLWindow";
 constexpr double kFieldOfViewDegrees = 35.0;
-constexpr float kNearPlane = 0.1f;  // widened to double when handed to gluPerspective
+constexpr float kNearPlane = 0.1f; // widened to double when handed to gluPerspective
 constexpr double kFarPlane = 1000.0;
 
 } // namespace
 
-GLWindow::~GLWindow()
-{
-    close();
-}
+GLWindow::~GLWindow() { close(); }
 
 bool GLWindow::open(const char* newTitle, int newX, int newY, int newWidth, int newHeight, int newColorBits,
                     bool newFullscreen, bool vsync)
@@ -158,25 +155,13 @@ void GLWindow::resize(int newWidth, int newHeight)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GLWindow::clear(unsigned int mask)
-{
-    glClear(mask);
-}
+void GLWindow::clear(unsigned int mask) { glClear(mask); }
 
-void GLWindow::swapBuffers()
-{
-    SDL_GL_SwapWindow(window_);
-}
+void GLWindow::swapBuffers() { SDL_GL_SwapWindow(window_); }
 
-void* GLWindow::nativeHandle() const
-{
-    return window_;
-}
+void* GLWindow::nativeHandle() const { return window_; }
 
-void* glProcAddress(const char* name)
-{
-    return SDL_GL_GetProcAddress(name);
-}
+void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 bool pumpMessage()
 {
@@ -186,8 +171,7 @@ bool pumpMessage()
     }
     switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_QUIT:
-        return true;
+    case SDL_QUIT: return true;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             return true;
@@ -198,15 +182,14 @@ bool pumpMessage()
             const int packedSize = ((newHeight & 0xFFFF) << 16) | (newWidth & 0xFFFF);
             trace("yo resizeme %i %i %i %i\n", packedSize, 0, newWidth, newHeight);
             SDL_Window* sdlWindow = SDL_GetWindowFromID(event.window.windowID);
-            auto* owner = sdlWindow != nullptr ? static_cast<GLWindow*>(SDL_GetWindowData(sdlWindow, kWindowDataKey))
-                                               : nullptr;
+            auto* owner =
+                sdlWindow != nullptr ? static_cast<GLWindow*>(SDL_GetWindowData(sdlWindow, kWindowDataKey)) : nullptr;
             if (owner != nullptr) {
                 owner->resize(newWidth, newHeight);
             }
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -40,7 +40,8 @@ void Bitmap::fillRadial()
     const double centreColumn = width * 0.5;
     for (int i = 0; i < height; ++i) {
         for (int j = 0; j < width; ++j) {
-            const double distance = std::sqrt((i - centreRow) * (i - centreRow) + (j - centreColumn) * (j - centreColumn));
+            const double distance =
+                std::sqrt((i - centreRow) * (i - centreRow) + (j - centreColumn) * (j - centreColumn));
             const double value = std::clamp(kRadialPeak - kRadialFallPerPixel * distance, 0.0, kRadialPeak);
             pixels[static_cast<size_t>(i) * static_cast<size_t>(width) + static_cast<size_t>(j)] =
                 static_cast<uint8_t>(value);

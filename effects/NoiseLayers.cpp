@@ -1,8 +1,8 @@
 #include "effects/NoiseLayers.hpp"
 
+#include "base/Random.hpp"
 #include "effects/Bitmap.hpp"
 #include "effects/TexturedQuad.hpp"
-#include "base/Random.hpp"
 #include "gl/RenderState.hpp"
 
 #include <GL/gl.h>
@@ -28,7 +28,7 @@ constexpr double kLevelScale = 0.1;
 // Degrees to radians with 3.14, not pi: the layers turn at this rate.
 constexpr double kDegreeFactor = 3.14 / 180;
 constexpr double kAngleWobble = 0.1;
-constexpr double kLevelSlide = 0.00079681276;  // texture shift per unit of level
+constexpr double kLevelSlide = 0.00079681276; // texture shift per unit of level
 
 constexpr GLfloat kLayerColour[4] = {0.1f, 0.1f, 0.1f, 0.1f};
 constexpr GLfloat kLayerDistance = -1.0f;
@@ -58,10 +58,7 @@ std::unique_ptr<ImageTexture> makeNoiseTexture(int size, uint32_t seed)
     return std::make_unique<ImageTexture>(colour);
 }
 
-double barRandom()
-{
-    return (nextShowRandom() % kBarRandomRange) * kBarRandomUnit - kBarRandomCentre;
-}
+double barRandom() { return (nextShowRandom() % kBarRandomRange) * kBarRandomUnit - kBarRandomCentre; }
 
 void resetTextureMatrix()
 {

@@ -2,8 +2,8 @@
 // frames of update and draw on whatever loaded. Drawing runs on an offscreen GL context when one
 // can be made.
 #include "display/GLWindow.hpp"
-#include "scene/Scene.hpp"
 #include "gl/GLExtensions.hpp"
+#include "scene/Scene.hpp"
 
 #include <cstdint>
 #include <cstdio>

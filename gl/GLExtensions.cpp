@@ -140,9 +140,6 @@ void multiTexCoord2fv(GLenum unit, const GLfloat* coordinates)
     }
 }
 
-int textureUnitCount()
-{
-    return entryPoints.unitCount;
-}
+int textureUnitCount() { return entryPoints.unitCount; }
 
 } // namespace tovnik

@@ -20,19 +20,10 @@ void disableSphereMap()
     glDisable(GL_TEXTURE_GEN_T);
 }
 
-void clampTextures(bool clamp)
-{
-    clampWanted = clamp;
-}
+void clampTextures(bool clamp) { clampWanted = clamp; }
 
-bool texturesClamped()
-{
-    return clampWanted;
-}
+bool texturesClamped() { return clampWanted; }
 
-GLint textureWrapMode()
-{
-    return clampWanted ? GL_CLAMP : GL_REPEAT;
-}
+GLint textureWrapMode() { return clampWanted ? GL_CLAMP : GL_REPEAT; }
 
 } // namespace tovnik

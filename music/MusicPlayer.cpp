@@ -48,7 +48,7 @@ bool MusicPlayer::loadModule(uint8_t* extracted, uint32_t size, uint32_t flags)
 {
     music = audio_.loadModule(extracted, size, flags);
     audio_.prebuffer(music);
-    std::free(extracted);  // the audio layer holds its own copy of the module
+    std::free(extracted); // the audio layer holds its own copy of the module
     if (music == 0) {
         return false;
     }
@@ -104,7 +104,7 @@ void MusicPlayer::noiseDSP(uint32_t, uint32_t, void* buffer, uint32_t length, vo
     auto& noise = *static_cast<NoiseState*>(user);
     float strength = noise.strength.load(std::memory_order_relaxed);
     if (!(strength > 0.0f)) {
-        strength = 0.0f;  // also a NaN
+        strength = 0.0f; // also a NaN
     } else if (strength > kMaxDSPStrength) {
         strength = kMaxDSPStrength;
     }

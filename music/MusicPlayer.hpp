@@ -38,9 +38,9 @@ public:
 
     AudioSystem& audio() { return audio_; }
 
-    uint32_t music = 0;      // module handle, 0 when none is loaded
-    int playing = 0;         // 1 once play has succeeded
-    uint32_t dspHandle = 0;  // handle of the attached noise effect, 0 when none
+    uint32_t music = 0;     // module handle, 0 when none is loaded
+    int playing = 0;        // 1 once play has succeeded
+    uint32_t dspHandle = 0; // handle of the attached noise effect, 0 when none
     bool dspEnabled = false;
 
 private:

@@ -58,10 +58,7 @@ void printClearStep(const char* line)
 
 } // namespace
 
-Scene::~Scene()
-{
-    clear();
-}
+Scene::~Scene() { clear(); }
 
 uint32_t Scene::load(const EmbeddedArchive& image, const char* fileName)
 {
@@ -103,9 +100,7 @@ void Scene::dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body)
         trace("TRANSFORM\n");
         readChunkTransform(header, body);
         break;
-    case qiv::kChunkJoint:
-        readChunkJoint(header, body);
-        break;
+    case qiv::kChunkJoint: readChunkJoint(header, body); break;
     case qiv::kChunkMesh:
         trace("MESH\n");
         readChunkMesh(header, body);
@@ -130,12 +125,8 @@ void Scene::dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body)
         trace("MATERIAL\n");
         readChunkMaterial(header, body);
         break;
-    case qiv::kChunkHierarchy:
-        readChunkHierarchy(header, body);
-        break;
-    case qiv::kChunkInfo:
-        trace("INFO\n");
-        break;
+    case qiv::kChunkHierarchy: readChunkHierarchy(header, body); break;
+    case qiv::kChunkInfo: trace("INFO\n"); break;
     case qiv::kChunkTexture:
         trace("TEXTURE\n");
         readChunkTexture(header, body);
@@ -148,8 +139,7 @@ void Scene::dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body)
         trace("AUDIO\n");
         readChunkAudio(header, body);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -278,8 +268,7 @@ void Scene::readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* 
             weight = reader.f32();
         }
     }
-    trace("readChunkSkinCluster %i %i\n", recordCount,
-                static_cast<int>(reinterpret_cast<intptr_t>(pSkinMap.data())));
+    trace("readChunkSkinCluster %i %i\n", recordCount, static_cast<int>(reinterpret_cast<intptr_t>(pSkinMap.data())));
 
     SkinCluster& skin = skins.emplace_back();
     deformedMeshes.push_back(skin.attachMesh(*mesh));
@@ -292,7 +281,7 @@ void Scene::readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* 
 
 void Scene::readChunkHierarchy(const qiv::ChunkHeader& header, const uint8_t* body)
 {
-    static const char* const kHierarchyMarker = "hello";  // the tag every hierarchy trace line carries
+    static const char* const kHierarchyMarker = "hello"; // the tag every hierarchy trace line carries
     ByteReader reader(body, header.size);
     const uint32_t recordCount = reader.u32();
     for (uint32_t record = 0; record < recordCount && reader.ok(); ++record) {
@@ -342,10 +331,7 @@ void Scene::readChunkConnections(const qiv::ChunkHeader& header, const uint8_t* 
     }
 }
 
-void Scene::readChunkAudio(const qiv::ChunkHeader&, const uint8_t*)
-{
-    audios.emplace_back();
-}
+void Scene::readChunkAudio(const qiv::ChunkHeader&, const uint8_t*) { audios.emplace_back(); }
 
 uint32_t Scene::applyConnection(AnimCurve& curve, uint32_t targetID, uint32_t code)
 {

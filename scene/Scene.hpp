@@ -107,8 +107,8 @@ public:
 private:
     void dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body);
 
-    EmbeddedArchive textureImage_;  // where the scene's textures load from
-    int maxLights_ = -1;            // GL_MAX_LIGHTS, asked once on the first draw
+    EmbeddedArchive textureImage_; // where the scene's textures load from
+    int maxLights_ = -1;           // GL_MAX_LIGHTS, asked once on the first draw
 };
 
 } // namespace tovnik

@@ -34,15 +34,9 @@ std::vector<const PartRow*> scenesInLoadOrder()
 
 } // namespace
 
-Demo::Demo(DemoOptions options) : options_(std::move(options))
-{
-    schedule_.fillShowWindows();
-}
+Demo::Demo(DemoOptions options) : options_(std::move(options)) { schedule_.fillShowWindows(); }
 
-Demo::~Demo()
-{
-    shutdown();
-}
+Demo::~Demo() { shutdown(); }
 
 bool Demo::init()
 {
@@ -131,12 +125,8 @@ void Demo::drawFrame()
 void Demo::clearForFrame()
 {
     switch (chooseClearMode(frame_.showTime)) {
-    case ClearMode::ColourAndDepth:
-        window_->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        break;
-    case ClearMode::Trail:
-        trailOverlay();
-        break;
+    case ClearMode::ColourAndDepth: window_->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); break;
+    case ClearMode::Trail: trailOverlay(); break;
     case ClearMode::Burn:
         window_->clear(GL_DEPTH_BUFFER_BIT);
         burnOverlay();
@@ -145,8 +135,7 @@ void Demo::clearForFrame()
         window_->clear(GL_DEPTH_BUFFER_BIT);
         tintOverlay();
         break;
-    case ClearMode::Nothing:
-        break;
+    case ClearMode::Nothing: break;
     }
 }
 

@@ -24,15 +24,9 @@ bool PartSchedule::isPartActive(Part partName, float showTime) const
     return false;
 }
 
-bool inTimeWindow(float showTime, float from, float to)
-{
-    return from <= showTime && showTime <= to;
-}
+bool inTimeWindow(float showTime, float from, float to) { return from <= showTime && showTime <= to; }
 
-float windowProgress(float showTime, float from, float to)
-{
-    return (showTime - from) / (to - from);
-}
+float windowProgress(float showTime, float from, float to) { return (showTime - from) / (to - from); }
 
 // A later test wins over an earlier one.
 ClearMode chooseClearMode(float showTime)

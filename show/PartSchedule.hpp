@@ -27,11 +27,11 @@ float windowProgress(float showTime, float from, float to);
 
 // What the main loop clears before a frame's parts draw.
 enum class ClearMode : int {
-    ColourAndDepth,  // the usual frame
-    Trail,           // the trail overlay fades the last frame
-    Burn,            // depth, then the burn overlay
-    Tint,            // depth, then the tint overlay
-    Nothing,         // the last frame stays as it is
+    ColourAndDepth, // the usual frame
+    Trail,          // the trail overlay fades the last frame
+    Burn,           // depth, then the burn overlay
+    Tint,           // depth, then the tint overlay
+    Nothing,        // the last frame stays as it is
 };
 
 // The clear mode for a frame, from the previous frame's show time.

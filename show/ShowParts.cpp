@@ -35,10 +35,7 @@ void setEnabled(GLenum capability, bool enabled)
     }
 }
 
-void setGrey(float grey)
-{
-    glColor3f(grey, grey, grey);
-}
+void setGrey(float grey) { glColor3f(grey, grey, grey); }
 
 void resetModelView()
 {
@@ -205,15 +202,9 @@ void flatState(bool textured)
     resetModelView();
 }
 
-void creditsState(const PartContext&)
-{
-    flatState(true);
-}
+void creditsState(const PartContext&) { flatState(true); }
 
-void blankerState(const PartContext&)
-{
-    flatState(false);
-}
+void blankerState(const PartContext&) { flatState(false); }
 
 // Effect parts.
 
@@ -303,7 +294,8 @@ void layersVariant2(const PartContext& context)
 void layersVariant3(const PartContext& context)
 {
     constexpr int kLoudLeftLevel = 30;
-    if (!context.inTimeWindow(170, 180) && !(context.inTimeWindow(300, 330) && context.frame.levelLeft > kLoudLeftLevel)) {
+    if (!context.inTimeWindow(170, 180) &&
+        !(context.inTimeWindow(300, 330) && context.frame.levelLeft > kLoudLeftLevel)) {
         return;
     }
     layerSetUp(context);
@@ -388,25 +380,16 @@ static_assert(rowsFollowTheParts(), "each part's row sits at the part's index");
 
 } // namespace
 
-bool PartContext::inTimeWindow(float from, float to) const
-{
-    return tovnik::inTimeWindow(frame.showTime, from, to);
-}
+bool PartContext::inTimeWindow(float from, float to) const { return tovnik::inTimeWindow(frame.showTime, from, to); }
 
 float PartContext::windowProgress(float from, float to) const
 {
     return tovnik::windowProgress(frame.showTime, from, to);
 }
 
-const std::array<PartRow, kPartCount>& showParts()
-{
-    return kShowParts;
-}
+const std::array<PartRow, kPartCount>& showParts() { return kShowParts; }
 
-const PartRow& partRow(Part part)
-{
-    return kShowParts[partIndex(part)];
-}
+const PartRow& partRow(Part part) { return kShowParts[partIndex(part)]; }
 
 void renderPart(Part part, const PartContext& context)
 {

@@ -13,19 +13,14 @@ constexpr float kMarkerPointSize = 8.0f;
 
 } // namespace
 
-Joint::Joint()
-    : oriMatrix(Mat4::identity()), rotateAxisMatrix(Mat4::identity()), skinMatrix(Mat4::identity())
+Joint::Joint() : oriMatrix(Mat4::identity()), rotateAxisMatrix(Mat4::identity()), skinMatrix(Mat4::identity())
 {
     nodeType = qiv::kNodeTypeJoint;
 }
 
 Joint::Joint(const Joint& other)
-    : Transform(other),
-      ori(other.ori),
-      rotateaxis(other.rotateaxis),
-      oriMatrix(other.oriMatrix),
-      rotateAxisMatrix(other.rotateAxisMatrix),
-      skinMatrix(other.skinMatrix)
+    : Transform(other), ori(other.ori), rotateaxis(other.rotateaxis), oriMatrix(other.oriMatrix),
+      rotateAxisMatrix(other.rotateAxisMatrix), skinMatrix(other.skinMatrix)
 {
 }
 
@@ -70,10 +65,7 @@ void Joint::makeBindPose()
     bindPose->storeBindInverse();
 }
 
-void Joint::computeSkinMatrix()
-{
-    skinMatrix = bindPose ? world * bindPose->bindInverse : world;
-}
+void Joint::computeSkinMatrix() { skinMatrix = bindPose ? world * bindPose->bindInverse : world; }
 
 void Joint::print() const
 {

@@ -7,10 +7,7 @@
 
 namespace tovnik {
 
-Material::Material()
-{
-    nodeType = qiv::kNodeTypeMaterial;
-}
+Material::Material() { nodeType = qiv::kNodeTypeMaterial; }
 
 void Material::setTexture(int slot, Texture* texture, int32_t value)
 {

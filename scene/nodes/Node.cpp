@@ -14,8 +14,7 @@ void Node::update() {}
 
 void Node::printNode() const
 {
-    trace("\nnodeType: %i nodeID: %i refCount: %i\n", static_cast<int>(nodeType), static_cast<int>(nodeID),
-                refCount);
+    trace("\nnodeType: %i nodeID: %i refCount: %i\n", static_cast<int>(nodeType), static_cast<int>(nodeID), refCount);
 }
 
 } // namespace tovnik

@@ -26,7 +26,7 @@ public:
 
     uint32_t nodeType = qiv::kNodeTypeNode;
     uint32_t nodeID = 0;
-    std::string name;  // empty when the node has none
+    std::string name; // empty when the node has none
     int32_t refCount = 0;
 };
 

@@ -17,14 +17,11 @@ constexpr GLint kRgbaComponents = 4;
 
 } // namespace
 
-Texture::Texture()
-{
-    nodeType = qiv::kNodeTypeTexture;
-}
+Texture::Texture() { nodeType = qiv::kNodeTypeTexture; }
 
 Texture::Texture(const Texture& other)
-    : Node(other), width(other.width), height(other.height), bytesPerPixel(other.bytesPerPixel),
-      pixels(other.pixels), fileName(other.fileName), image(other.image)
+    : Node(other), width(other.width), height(other.height), bytesPerPixel(other.bytesPerPixel), pixels(other.pixels),
+      fileName(other.fileName), image(other.image)
 {
 }
 
@@ -35,10 +32,7 @@ Texture::~Texture()
     }
 }
 
-void Texture::setFileName(std::string_view name)
-{
-    fileName = name;
-}
+void Texture::setFileName(std::string_view name) { fileName = name; }
 
 uint32_t Texture::load()
 {

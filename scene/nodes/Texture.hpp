@@ -18,7 +18,7 @@ namespace tovnik {
 class Texture : public Node {
 public:
     // Results of load.
-    static constexpr uint32_t kLoadRefused = 0;  // not a TGA the decoder accepts
+    static constexpr uint32_t kLoadRefused = 0; // not a TGA the decoder accepts
     static constexpr uint32_t kLoadOk = 1;
     static constexpr uint32_t kLoadNotExtracted = 0xBAD00100;
 
@@ -43,9 +43,9 @@ public:
     int32_t width = 0;
     int32_t height = 0;
     int32_t bytesPerPixel = 0;
-    std::vector<uint8_t> pixels;  // rows in file order, R, G, B(, A)
+    std::vector<uint8_t> pixels; // rows in file order, R, G, B(, A)
     std::string fileName;
-    EmbeddedArchive image;  // the archive image the picture is extracted from
+    EmbeddedArchive image; // the archive image the picture is extracted from
     GLuint glName = 0;
 };
 

@@ -8,8 +8,8 @@
 #include "show/capture/PngWriter.hpp"
 #include "show/capture/VideoEncoder.hpp"
 
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kMusicFrequency = 44100;  // the rate the show opens its music with
+constexpr int kMusicFrequency = 44100; // the rate the show opens its music with
 constexpr int kProgressWidth = 40;
 
 class Capture {
@@ -82,14 +82,14 @@ public:
     // False once the capture is over: the time asked for is reached, or the video failed.
     bool frameDrawn(const tovnik::Demo& demo)
     {
-        glFinish();  // the frame's real cost, and no queue of unfinished frames behind it
+        glFinish(); // the frame's real cost, and no queue of unfinished frames behind it
         const auto now = Clock::now();
         const double frameMs = std::chrono::duration<double, std::milli>(now - frameStart_).count();
 
         const unsigned int frame = demo.framesDrawn() - 1;
         if (stats_) {
-            std::fprintf(stats_.get(), "%u,%.6f,%.3f,%d,%d\n", frame, demo.showTime(), frameMs,
-                         demo.frame().levelLeft, demo.frame().levelRight);
+            std::fprintf(stats_.get(), "%u,%.6f,%.3f,%d,%d\n", frame, demo.showTime(), frameMs, demo.frame().levelLeft,
+                         demo.frame().levelRight);
         }
         while (nextShot_ < options_.at.size() && demo.showTime() >= options_.at[nextShot_]) {
             writeShot(options_.at[nextShot_]);
@@ -104,7 +104,7 @@ public:
         }
         const uint64_t nextMs = (static_cast<uint64_t>(frame) + 1) * 1000 / static_cast<uint64_t>(options_.fps);
         tovnik::driveMillisecondClock(static_cast<uint32_t>(nextMs));
-        frameStart_ = Clock::now();  // the capture's own work is no part of the next frame's time
+        frameStart_ = Clock::now(); // the capture's own work is no part of the next frame's time
         return goOn_;
     }
 
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
 
-    std::signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg is a failed write, not the end of the capture
+    std::signal(SIGPIPE, SIG_IGN); // a dead ffmpeg is a failed write, not the end of the capture
 
     Capture capture(*options);
     if (!capture.openStats() || !capture.openVideo()) {

@@ -1,8 +1,8 @@
 #include "display/GLWindow.hpp"
 #include "support/GLTestContext.hpp"
 
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <cmath>
 

@@ -72,7 +72,7 @@ TEST(CubeRain, ResetGathersAndUpdateFallsAndTurns)
         expectAxes(rain.cubes[i].rotation, 0.0f, 0.0f, 0.0f);
         expectAxes(rain.cubes[i].scale, 1.0f, 1.0f, 1.0f);
     }
-    rain.update(100.0f);  // one second
+    rain.update(100.0f); // one second
     expectAxes(rain.cubes[1].translation, 0.0f, -12.0f, 0.0f);
     expectAxes(rain.cubes[1].rotation, -1.0f, -0.1f, -0.1f);
 }

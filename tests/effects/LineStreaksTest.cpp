@@ -29,7 +29,7 @@ TEST(LineStreaks, InitReplacesTheStreaksWithFlatOnesAndKeepsNoneForCountsBelowOn
             EXPECT_EQ(streaks.streakHeights[i], 0.0f);
         }
         streaks.update();
-        streaks.init(c.count, 0.5f);  // and again over freshly randomised streaks
+        streaks.init(c.count, 0.5f); // and again over freshly randomised streaks
     }
 }
 

@@ -26,10 +26,7 @@ GLint boundTextureParameter(GLenum parameter)
     return value;
 }
 
-void* noEntryPoints(const char*)
-{
-    return nullptr;
-}
+void* noEntryPoints(const char*) { return nullptr; }
 
 TEST_F(GLExtensionsTest, ResetsUnitOneAndLeavesUnitZeroActive)
 {

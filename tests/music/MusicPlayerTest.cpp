@@ -1,8 +1,8 @@
 #include "music/MusicPlayer.hpp"
 
 #include "archive/EmbeddedImages.hpp"
-#include "music/NoiseDSP.hpp"
 #include "base/Random.hpp"
+#include "music/NoiseDSP.hpp"
 #include "support/ItModule.hpp"
 
 #include <gtest/gtest.h>
@@ -57,8 +57,8 @@ void writeKnownSignal(uint32_t, uint32_t, void* buffer, uint32_t length, void*)
 {
     auto* samples = static_cast<int16_t*>(buffer);
     for (uint32_t i = 0; i < length / 4; ++i) {
-        samples[2 * i] = 8192;        // level 32
-        samples[2 * i + 1] = -16384;  // level 64
+        samples[2 * i] = 8192;       // level 32
+        samples[2 * i + 1] = -16384; // level 64
     }
 }
 

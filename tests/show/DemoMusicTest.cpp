@@ -12,7 +12,7 @@
 namespace tovnik {
 namespace {
 
-constexpr uint32_t kMsPerFrame = 1000;  // one second per frame keeps the whole show short
+constexpr uint32_t kMsPerFrame = 1000; // one second per frame keeps the whole show short
 constexpr size_t kSamplesPerFrame = 44100;
 
 struct FrameRecord {

@@ -41,7 +41,7 @@ struct DrivenRun {
 TEST(Demo, FirstFiveFramesDrawAtZeroAndTheLastFrameIsFirstPastTheEnd)
 {
     DrivenRun run;
-    run.run(1000);  // one second per frame keeps the whole show short
+    run.run(1000); // one second per frame keeps the whole show short
     ASSERT_GT(run.times.size(), 6u);
     for (int frame = 0; frame < 5; ++frame) {
         EXPECT_EQ(run.times[frame], 0.0f);

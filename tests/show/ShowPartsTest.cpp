@@ -50,12 +50,12 @@ void expectNoise(const ImageTexture& texture, test::ReferenceRandom& reference)
 
 TEST(ShowStartUp, DrawsGlitchRollThenCubesThenNoiseLayersFromTheSequence)
 {
-    seedShowRandom(1);  // as at program start
+    seedShowRandom(1); // as at program start
     const std::unique_ptr<Demo> demo = startDemo();
     ASSERT_TRUE(demo);
 
     test::ReferenceRandom fromStart(1);
-    EXPECT_EQ(demo->glitch().roll, 41);  // the generator's well-known first value
+    EXPECT_EQ(demo->glitch().roll, 41); // the generator's well-known first value
     EXPECT_EQ(demo->glitch().roll, fromStart.next());
 
     // The scatter's 3000 draws are undone by the reset.
@@ -64,8 +64,7 @@ TEST(ShowStartUp, DrawsGlitchRollThenCubesThenNoiseLayersFromTheSequence)
     for (int i = 0; i < 500; ++i) {
         const CubeRain::Cube& cube = rain.cubes[i];
         ASSERT_EQ(cube.translation.y, -2.0f);
-        ASSERT_EQ(cube.translation.x + cube.translation.z + cube.rotation.x + cube.rotation.y + cube.rotation.z,
-                  0.0f);
+        ASSERT_EQ(cube.translation.x + cube.translation.z + cube.rotation.x + cube.rotation.y + cube.rotation.z, 0.0f);
     }
 
     const NoiseLayers& layers = *demo->effects().noiseLayers;
@@ -75,7 +74,7 @@ TEST(ShowStartUp, DrawsGlitchRollThenCubesThenNoiseLayersFromTheSequence)
     expectNoise(*layers.texture8, seed2354Again);
     test::ReferenceRandom sequence(4531);
     expectNoise(*layers.texture128, sequence);
-    EXPECT_EQ(layers.texture32->pixels[(16 * 32 + 16) * 4 + 3], 255);  // alpha highest in the middle
+    EXPECT_EQ(layers.texture32->pixels[(16 * 32 + 16) * 4 + 3], 255); // alpha highest in the middle
     EXPECT_EQ(layers.texture8->pixels[3], 243);
 
     ASSERT_EQ(layers.barCount, 120);
@@ -165,23 +164,38 @@ TEST_F(PartRenderer, EffectPartsDrawOnlyInsideTheirGates)
         bool draws;
     };
     const Case cases[] = {
-        {Part::LayersUnderScenes, 219.9f, 0, 0, kNoRoll, false},  {Part::LayersUnderScenes, 220.0f, 0, 0, kNoRoll, true},
-        {Part::LayersUnderScenes, 230.0f, 0, 0, kNoRoll, true},   {Part::LayersUnderScenes, 230.1f, 0, 0, kNoRoll, false},
-        {Part::CubeRain, 68.9f, 0, 0, kNoRoll, false},  {Part::CubeRain, 69.0f, 0, 0, kNoRoll, true},
-        {Part::CubeRain, 91.0f, 0, 0, kNoRoll, true},   {Part::CubeRain, 91.1f, 0, 0, kNoRoll, false},
-        {Part::Bars, 49.9f, 0, 0, kNoRoll, false},  {Part::Bars, 50.0f, 0, 0, kNoRoll, true},
-        {Part::Bars, 93.0f, 0, 0, kNoRoll, true},   {Part::Bars, 93.1f, 0, 0, kNoRoll, false},
-        {Part::Bars, 149.9f, 0, 0, kNoRoll, false}, {Part::Bars, 150.0f, 0, 0, kNoRoll, true},
-        {Part::Bars, 170.0f, 0, 0, kNoRoll, true},  {Part::Bars, 170.1f, 0, 0, kNoRoll, false},
-        {Part::LayersVariant2, 209.9f, 0, 0, kNoRoll, false}, {Part::LayersVariant2, 210.0f, 0, 0, kNoRoll, true},
-        {Part::LayersVariant2, 220.0f, 0, 0, kNoRoll, true},  {Part::LayersVariant2, 220.1f, 0, 0, kNoRoll, false},
-        {Part::LayersVariant3, 169.9f, 0, 0, kNoRoll, false}, {Part::LayersVariant3, 175.0f, 0, 0, kNoRoll, true},
+        {Part::LayersUnderScenes, 219.9f, 0, 0, kNoRoll, false},
+        {Part::LayersUnderScenes, 220.0f, 0, 0, kNoRoll, true},
+        {Part::LayersUnderScenes, 230.0f, 0, 0, kNoRoll, true},
+        {Part::LayersUnderScenes, 230.1f, 0, 0, kNoRoll, false},
+        {Part::CubeRain, 68.9f, 0, 0, kNoRoll, false},
+        {Part::CubeRain, 69.0f, 0, 0, kNoRoll, true},
+        {Part::CubeRain, 91.0f, 0, 0, kNoRoll, true},
+        {Part::CubeRain, 91.1f, 0, 0, kNoRoll, false},
+        {Part::Bars, 49.9f, 0, 0, kNoRoll, false},
+        {Part::Bars, 50.0f, 0, 0, kNoRoll, true},
+        {Part::Bars, 93.0f, 0, 0, kNoRoll, true},
+        {Part::Bars, 93.1f, 0, 0, kNoRoll, false},
+        {Part::Bars, 149.9f, 0, 0, kNoRoll, false},
+        {Part::Bars, 150.0f, 0, 0, kNoRoll, true},
+        {Part::Bars, 170.0f, 0, 0, kNoRoll, true},
+        {Part::Bars, 170.1f, 0, 0, kNoRoll, false},
+        {Part::LayersVariant2, 209.9f, 0, 0, kNoRoll, false},
+        {Part::LayersVariant2, 210.0f, 0, 0, kNoRoll, true},
+        {Part::LayersVariant2, 220.0f, 0, 0, kNoRoll, true},
+        {Part::LayersVariant2, 220.1f, 0, 0, kNoRoll, false},
+        {Part::LayersVariant3, 169.9f, 0, 0, kNoRoll, false},
+        {Part::LayersVariant3, 175.0f, 0, 0, kNoRoll, true},
         {Part::LayersVariant3, 185.0f, 99, 99, kNoRoll, false},
-        {Part::LayersVariant3, 305.0f, 31, 0, kNoRoll, true}, {Part::LayersVariant3, 305.0f, 30, 99, kNoRoll, false},
+        {Part::LayersVariant3, 305.0f, 31, 0, kNoRoll, true},
+        {Part::LayersVariant3, 305.0f, 30, 99, kNoRoll, false},
         {Part::LayersVariant3, 299.9f, 99, 0, kNoRoll, false},
-        {Part::GlitchLayers, 10.0f, 0, 0, 399, true},       {Part::GlitchLayers, 10.0f, 0, 0, 400, false},
-        {Part::GlitchLayers, 145.0f, 0, 0, 400, true},      {Part::GlitchLayers, 150.1f, 0, 0, kNoRoll, false},
-        {Part::Streaks, 0.0f, 99, 99, kNoRoll, false}, {Part::Streaks, 0.16f, 99, 99, kNoRoll, false},
+        {Part::GlitchLayers, 10.0f, 0, 0, 399, true},
+        {Part::GlitchLayers, 10.0f, 0, 0, 400, false},
+        {Part::GlitchLayers, 145.0f, 0, 0, 400, true},
+        {Part::GlitchLayers, 150.1f, 0, 0, kNoRoll, false},
+        {Part::Streaks, 0.0f, 99, 99, kNoRoll, false},
+        {Part::Streaks, 0.16f, 99, 99, kNoRoll, false},
         {Part::Streaks, 80.05f, 99, 99, kNoRoll, true},
         {Part::Unused, 80.05f, 99, 99, 0, false},
     };
@@ -200,10 +214,10 @@ TEST_F(PartRenderer, ScenePartsSetTheirRenderState)
         Part part;
         float time;
         bool lighting, depthTest, depthWrites, culling, blending, texturing;
-        GLenum source, destination;  // blend factors; 0 when not set by the part
+        GLenum source, destination; // blend factors; 0 when not set by the part
         float grey;
         bool clamp;
-        float distance;  // model-view translation along z
+        float distance; // model-view translation along z
     };
     constexpr bool on = true;
     constexpr bool off = false;
@@ -229,7 +243,7 @@ TEST_F(PartRenderer, ScenePartsSetTheirRenderState)
         SCOPED_TRACE(testing::Message() << partRow(c.part).name << " at " << c.time << " s");
         frame().showTime = c.time;
         glMatrixMode(GL_MODELVIEW);
-        glTranslatef(1.0f, 2.0f, 3.0f);  // left over from an earlier part
+        glTranslatef(1.0f, 2.0f, 3.0f); // left over from an earlier part
         render(c.part);
 
         EXPECT_EQ(glIsEnabled(GL_LIGHTING), c.lighting);
@@ -279,14 +293,13 @@ TEST_F(PartRenderer, ClearColourRamps)
 {
     struct Case {
         float time;
-        float red, green, blue, alpha;  // alpha < 0: not checked
+        float red, green, blue, alpha; // alpha < 0: not checked
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},       {2.3f, 0.01f, 0.03f, 0.02f, 0.1f},
-        {11.5f, 0.03f, 0.09f, 0.06f, 0.3f},   {23.0f, 0.03f, 0.09f, 0.06f, 0.3f},  // both ramps: b = 0.3
-        {24.5f, 0.08f, 0.24f, 0.16f, 0.8f},   {26.0f, 0.1f, 0.3f, 0.2f, 1.0f},
-        {100.0f, 0.1f, 0.3f, 0.2f, 1.0f},     {231.5f, 0.6f, 0.8f, 0.7f, -1.0f},
-        {233.01f, 0.1f, 0.3f, 0.2f, 1.0f},
+        {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},     {2.3f, 0.01f, 0.03f, 0.02f, 0.1f}, {11.5f, 0.03f, 0.09f, 0.06f, 0.3f},
+        {23.0f, 0.03f, 0.09f, 0.06f, 0.3f}, // both ramps: b = 0.3
+        {24.5f, 0.08f, 0.24f, 0.16f, 0.8f}, {26.0f, 0.1f, 0.3f, 0.2f, 1.0f},   {100.0f, 0.1f, 0.3f, 0.2f, 1.0f},
+        {231.5f, 0.6f, 0.8f, 0.7f, -1.0f},  {233.01f, 0.1f, 0.3f, 0.2f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
@@ -309,10 +322,10 @@ TEST_F(PartRenderer, GlitchIsForcedOnInsideItsWindowAndFollowsTheRollOutside)
         float time;
         int roll;
         bool on;
-        int draws;  // strengths drawn: the last one is the strength left
+        int draws; // strengths drawn: the last one is the strength left
     };
     const Case cases[] = {
-        {100.0f, 399, true, 1}, {100.0f, 400, false, 0}, {235.9f, 400, false, 0}, {236.0f, 400, true, 1},
+        {100.0f, 399, true, 1}, {100.0f, 400, false, 0},  {235.9f, 400, false, 0}, {236.0f, 400, true, 1},
         {240.0f, 399, true, 2}, {244.0f, 32767, true, 1}, {244.1f, 400, false, 0}, {0.0f, 0, true, 1},
     };
     constexpr uint32_t kSeed = 99;

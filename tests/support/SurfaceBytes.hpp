@@ -14,7 +14,7 @@ struct MeshShape {
     std::vector<Vec3> positions;
     std::vector<std::array<int32_t, 3>> faces;
     int32_t numUVSets = 1;
-    std::vector<float> uvs;  // numUVSets x faces x 6; zeros when left empty
+    std::vector<float> uvs; // numUVSets x faces x 6; zeros when left empty
     std::vector<int32_t> groupEnds;
     std::vector<int32_t> groupMaterialIDs;
 };
