@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "archive/ByteReader.hpp"
+#include "base/ByteReader.hpp"
 
 namespace tovnik {
 

@@ -23,7 +23,7 @@ struct ArchiveEntry {
     uint8_t method = 0;
     uint32_t fileAttributes = 0;
     char name[rar::kMaxNameLength + 1] = {}; // cut at 259 bytes and at a NUL, terminated
-    const uint8_t* packed = nullptr;          // the packed data, as far as the image holds it
+    const uint8_t* packed = nullptr;         // the packed data, as far as the image holds it
     uint32_t packedInImage = 0;
 
     bool isDirectory() const { return (headFlags & rar::kDictionaryMask) == rar::kDirectory; }

@@ -8,8 +8,6 @@ namespace tovnik {
 
 using namespace rar;
 
-void Unpacker::FreeDeleter::operator()(uint8_t* p) const { std::free(p); }
-
 bool Unpacker::allocate()
 {
     // calloc hands out fresh zeroed pages for a block this large, so the first entry needs no clearing.

@@ -94,8 +94,8 @@ inline void expectUnarExtracts(const Bytes& image, const std::vector<rarpack::Pa
         std::ofstream file(dir / "a.rar", std::ios::binary);
         file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     }
-    const std::string command = "/usr/bin/unar -q -D -f -o '" + (dir / "out").string() + "' '" +
-                                (dir / "a.rar").string() + "'";
+    const std::string command =
+        "/usr/bin/unar -q -D -f -o '" + (dir / "out").string() + "' '" + (dir / "a.rar").string() + "'";
     EXPECT_EQ(runQuietly(command), 0) << "unar failed";
     for (const auto& entry : entries) {
         std::ifstream in(dir / "out" / entry.name, std::ios::binary);

@@ -61,8 +61,8 @@ struct Script {
         Unpacker unpacker;
         EXPECT_TRUE(unpacker.allocate());
         Bytes out(expected.size() + Unpacker::kOutputSlack);
-        const uint32_t count = unpacker.unpackEntry(packed.data(), packed.size(), static_cast<uint32_t>(expected.size()),
-                                                    false, out.data());
+        const uint32_t count = unpacker.unpackEntry(packed.data(), packed.size(),
+                                                    static_cast<uint32_t>(expected.size()), false, out.data());
         out.resize(count);
         return out;
     }
@@ -162,8 +162,9 @@ TEST(UnpackerRules, AudioChannelsKeepTheirOwnPredictors)
     Unpacker unpacker;
     ASSERT_TRUE(unpacker.allocate());
     Bytes out(symbols.size() + Unpacker::kOutputSlack);
-    EXPECT_EQ(unpacker.unpackEntry(packed.data(), packed.size(), static_cast<uint32_t>(symbols.size()), false, out.data()),
-              symbols.size());
+    EXPECT_EQ(
+        unpacker.unpackEntry(packed.data(), packed.size(), static_cast<uint32_t>(symbols.size()), false, out.data()),
+        symbols.size());
     out.resize(symbols.size());
     EXPECT_EQ(out, expected);
 }
@@ -276,7 +277,8 @@ TEST(AudioPredictorRules, WeightsStayBetweenMinus17And16)
                 ASSERT_GE(w, -17);
                 ASSERT_LE(w, 16);
             }
-            reached = direction < 0 ? std::min(reached, predictor.weights()[0]) : std::max(reached, predictor.weights()[0]);
+            reached =
+                direction < 0 ? std::min(reached, predictor.weights()[0]) : std::max(reached, predictor.weights()[0]);
         }
         EXPECT_EQ(reached, direction < 0 ? -17 : 16);
     }

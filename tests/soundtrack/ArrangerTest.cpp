@@ -53,36 +53,36 @@ TEST(Arranger, NotationBecomesCells)
     ItModule m;
     std::string error;
     ASSERT_TRUE(build(kFixture, m, error)) << error;
-    EXPECT_EQ(m.channelCount, 4);  // three channels and the tempo channel
+    EXPECT_EQ(m.channelCount, 4); // three channels and the tempo channel
     struct Case {
         int bar, row, channel;
         ItCell expected;
     };
     const Case cases[] = {
-        {0, 0, 0, {60, 1, 64}},                                  // X: the instrument's volume
-        {0, 4, 0, {60, 1, 45}},                                  // x: 0.7 of it
-        {0, 8, 0, {60, 1, 26}},                                  // o: 0.4 of it
-        {0, 12, 0, {60, 1, 64, kEffectRetrigger, 0x03}},         // % roll, accented
-        {0, 0, 1, {33, 2, 48}},                                  // R: A1 under Am
-        {0, 2, 1, {45, 2, 48}},                                  // r: an octave up
-        {0, 4, 1, {40, 2, 48}},                                  // f: the fifth
-        {0, 6, 1, {57, 2, 48}},                                  // 1: first tone as voiced
-        {0, 8, 1, {76, 2, 48}},                                  // 6: third tone an octave up
-        {0, 10, 1, {kNoteCut}},                                  // ^ without sustain or fade: a cut
-        {1, 0, 1, {31, 2, 48}},                                  // R: G1 under G in bar 2
-        {0, 0, 2, {69, 3, 40}},                                  // A4
-        {0, 1, 2, {kNoNote, 0, kNoVolume, kEffectVibrato, 0x46}},  // ~ on the held row
-        {0, 2, 2, {73, 3, 40, kEffectTonePorta, 0x30}},          // C#5 glides in
-        {0, 4, 2, {67, 3, 40, kEffectArpeggio, 0x37}},           // @37
+        {0, 0, 0, {60, 1, 64}},                                   // X: the instrument's volume
+        {0, 4, 0, {60, 1, 45}},                                   // x: 0.7 of it
+        {0, 8, 0, {60, 1, 26}},                                   // o: 0.4 of it
+        {0, 12, 0, {60, 1, 64, kEffectRetrigger, 0x03}},          // % roll, accented
+        {0, 0, 1, {33, 2, 48}},                                   // R: A1 under Am
+        {0, 2, 1, {45, 2, 48}},                                   // r: an octave up
+        {0, 4, 1, {40, 2, 48}},                                   // f: the fifth
+        {0, 6, 1, {57, 2, 48}},                                   // 1: first tone as voiced
+        {0, 8, 1, {76, 2, 48}},                                   // 6: third tone an octave up
+        {0, 10, 1, {kNoteCut}},                                   // ^ without sustain or fade: a cut
+        {1, 0, 1, {31, 2, 48}},                                   // R: G1 under G in bar 2
+        {0, 0, 2, {69, 3, 40}},                                   // A4
+        {0, 1, 2, {kNoNote, 0, kNoVolume, kEffectVibrato, 0x46}}, // ~ on the held row
+        {0, 2, 2, {73, 3, 40, kEffectTonePorta, 0x30}},           // C#5 glides in
+        {0, 4, 2, {67, 3, 40, kEffectArpeggio, 0x37}},            // @37
         {0, 5, 2, {kNoNote, 0, kNoVolume, kEffectArpeggio, 0x37}},
-        {0, 6, 2, {58, 3, 40}},                                  // Bb3
-        {0, 7, 2, {kNoNote, 0, kNoVolume, kEffectPortaUp, 0x03}},  // +3
-        {0, 8, 2, {kNoteOff}},                                   // - with a sustain: a release
-        {0, 10, 2, {76, 3, 20}},                                 // !20
-        {2, 0, 0, {60, 1, 32}},                                  // beat@32: 64 × 32/64
+        {0, 6, 2, {58, 3, 40}},                                   // Bb3
+        {0, 7, 2, {kNoNote, 0, kNoVolume, kEffectPortaUp, 0x03}}, // +3
+        {0, 8, 2, {kNoteOff}},                                    // - with a sustain: a release
+        {0, 10, 2, {76, 3, 20}},                                  // !20
+        {2, 0, 0, {60, 1, 32}},                                   // beat@32: 64 × 32/64
         {2, 0, 1, {33, 2, 24}},
-        {2, 0, 2, {69, 3, 1}},                                   // fading in from silence
-        {0, 0, 3, {kNoNote, 0, kNoVolume, kEffectTempo, 119}},   // the tempo channel
+        {2, 0, 2, {69, 3, 1}},                                 // fading in from silence
+        {0, 0, 3, {kNoNote, 0, kNoVolume, kEffectTempo, 119}}, // the tempo channel
         {0, 1, 3, {kNoNote, 0, kNoVolume, kEffectTempo, 121}},
         {0, 9, 3, {kNoNote, 0, kNoVolume, kEffectTempo, 120}},
     };
@@ -132,7 +132,6 @@ TEST(Arranger, RefusesFaultyScores)
     EXPECT_NE(error.find("past the end"), std::string::npos) << error;
 }
 
-
 std::unique_ptr<openmpt::module> load(const std::vector<uint8_t>& bytes)
 {
     auto mod = std::make_unique<openmpt::module>(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size());
@@ -175,15 +174,15 @@ section 3 1 p fill
         ItCell expected;
     };
     const Case cases[] = {
-        {0, 0, 0, {64, 1, 40}},                                  // E4 struck once
-        {1, 0, 0, {}},                                           // held, not struck again
-        {2, 0, 0, {kNoNote, 0, 20}},                             // held through F; its new gain only
+        {0, 0, 0, {64, 1, 40}},      // E4 struck once
+        {1, 0, 0, {}},               // held, not struck again
+        {2, 0, 0, {kNoNote, 0, 20}}, // held through F; its new gain only
         {3, 0, 0, {}},
-        {0, 3, 2, {64, 3, 32, kEffectRetrigger, 0x02}},          // # after 3 rolls E4, accented
+        {0, 3, 2, {64, 3, 32, kEffectRetrigger, 0x02}}, // # after 3 rolls E4, accented
         {0, 0, 1, {60, 2, 64}},
-        {3, 0, 1, {}},                                           // the fill replaces the beat...
+        {3, 0, 1, {}}, // the fill replaces the beat...
         {3, 8, 1, {60, 2, 64, kEffectRetrigger, 0x03}},
-        {3, 0, 2, {64, 3, 32}},                                  // ...and leaves the pluck alone
+        {3, 0, 2, {64, 3, 32}}, // ...and leaves the pluck alone
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cell(m, c.bar, c.row, c.channel), c.expected)
@@ -221,15 +220,15 @@ duck bass kick 16
         ItCell expected;
     };
     const Case cases[] = {
-        {0, 0, 2, {60, 3, 21}},                                   // on the beat: on time
-        {0, 1, 2, {60, 3, 21, kEffectSpecial, 0xD2}},             // off the beat: two ticks late
+        {0, 0, 2, {60, 3, 21}},                       // on the beat: on time
+        {0, 1, 2, {60, 3, 21, kEffectSpecial, 0xD2}}, // off the beat: two ticks late
         {0, 3, 2, {60, 3, 21, kEffectSpecial, 0xD2}},
-        {0, 0, 3, {kNoNote, 0, kNoVolume, kEffectMacro, 10}},     // the sweep from 10...
-        {1, 15, 3, {kNoNote, 0, kNoVolume, kEffectMacro, 41}},    // ...to 41 on the last row
-        {0, 0, 1, {33, 2, 10, kEffectMacro, 10}},                 // under the kick: 40 × 16/64
-        {0, 1, 1, {kNoNote, 0, 40, kEffectMacro, 11}},            // back one row later
-        {0, 6, 1, {33, 2, 40, kEffectMacro, 16}},                 // no kick: as written
-        {0, 8, 1, {kNoNote, 0, 10, kEffectMacro, 18}},            // a held note ducks too
+        {0, 0, 3, {kNoNote, 0, kNoVolume, kEffectMacro, 10}},  // the sweep from 10...
+        {1, 15, 3, {kNoNote, 0, kNoVolume, kEffectMacro, 41}}, // ...to 41 on the last row
+        {0, 0, 1, {33, 2, 10, kEffectMacro, 10}},              // under the kick: 40 × 16/64
+        {0, 1, 1, {kNoNote, 0, 40, kEffectMacro, 11}},         // back one row later
+        {0, 6, 1, {33, 2, 40, kEffectMacro, 16}},              // no kick: as written
+        {0, 8, 1, {kNoNote, 0, 10, kEffectMacro, 18}},         // a held note ducks too
         {0, 9, 1, {kNoNote, 0, 40, kEffectMacro, 19}},
     };
     for (const Case& c : cases) {
@@ -257,8 +256,8 @@ section 0 2 p tune tune_echo tune_low
     ItModule m;
     std::string error;
     ASSERT_TRUE(build(kScore, m, error)) << error;
-    const int notes[] = {72, 69, 68, 76};        // C5 A4 G#4 E5
-    const int thirdsBelow[] = {69, 65, 64, 72};  // A4 F4 E4 (a major third under G#) C5
+    const int notes[] = {72, 69, 68, 76};       // C5 A4 G#4 E5
+    const int thirdsBelow[] = {69, 65, 64, 72}; // A4 F4 E4 (a major third under G#) C5
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(cell(m, 1, 4 * i, 0).note, notes[i]);
         EXPECT_EQ(cell(m, 1, 4 * i + 3, 1).note, notes[i]) << "echo three rows later";
@@ -340,5 +339,5 @@ TEST(Arranger, TheShowsModuleIsRepeatableAndLongEnough)
     EXPECT_GE(load(first)->get_duration_seconds(), 325.0);
 }
 
-}  // namespace
-}  // namespace tovnik::soundtrack
+} // namespace
+} // namespace tovnik::soundtrack

@@ -16,7 +16,8 @@ Samples sine(double hz, double amplitude, double seconds, double phase = 0)
 {
     Samples s(static_cast<size_t>(seconds * kRate));
     for (size_t i = 0; i < s.size(); ++i) {
-        s[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / kRate + phase));
+        s[i] = static_cast<float>(amplitude *
+                                  std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / kRate + phase));
     }
     return s;
 }
@@ -68,5 +69,5 @@ TEST(AudioMeasure, BandPassKeepsItsBand)
     EXPECT_LT(powerDb(above, kRate / 2, kRate), full - 30);
 }
 
-}  // namespace
-}  // namespace tovnik::soundtrack
+} // namespace
+} // namespace tovnik::soundtrack

@@ -71,7 +71,7 @@ TEST(Synth, TonalVoicesSoundMiddleCAtNoteC5)
     // number of middle-C periods (within a cent).
     struct Case {
         const char* name;
-        double cyclesOfC;  // middle-C cycles the loop holds at the C-5 rate
+        double cyclesOfC; // middle-C cycles the loop holds at the C-5 rate
     };
     const Case cases[] = {{"pad", 389}, {"lead", 194}, {"bass", 8}};
     for (const Case& c : cases) {
@@ -106,5 +106,5 @@ TEST(Synth, CymbalsAreQuietAbove16kHz)
     }
 }
 
-}  // namespace
-}  // namespace tovnik::soundtrack
+} // namespace
+} // namespace tovnik::soundtrack

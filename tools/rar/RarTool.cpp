@@ -95,9 +95,11 @@ int list(const std::string& imageName)
     int count = 0;
     while ((step = reader.next(entry)) == ArchiveReader::Step::Entry) {
         std::printf("%-32s %10u %10u %6s %08X %s%s%s\n", entry.name, entry.unpSize, entry.packSize,
-                    entry.isDirectory() ? "dir" : entry.isStored() ? "store" : "lz", entry.fileCrc,
-                    entry.isSolidContinuation() ? "solid " : "", entry.isEnciphered() ? "enciphered " : "",
-                    entry.packedComplete() ? "" : "truncated");
+                    entry.isDirectory() ? "dir"
+                    : entry.isStored()  ? "store"
+                                        : "lz",
+                    entry.fileCrc, entry.isSolidContinuation() ? "solid " : "",
+                    entry.isEnciphered() ? "enciphered " : "", entry.packedComplete() ? "" : "truncated");
         ++count;
     }
     std::printf("%d entries%s\n", count, reader.isSolid() ? ", solid archive" : "");

@@ -11,12 +11,12 @@ namespace tovnik::soundtrack {
 namespace {
 
 constexpr int kMaxFineSlide = 9;
-constexpr uint8_t kFineUpFirst = 65;    // volume column: fine slide up 0..9
-constexpr uint8_t kFineDownFirst = 75;  // volume column: fine slide down 0..9
+constexpr uint8_t kFineUpFirst = 65;   // volume column: fine slide up 0..9
+constexpr uint8_t kFineDownFirst = 75; // volume column: fine slide down 0..9
 constexpr uint8_t kTempoSlower = 119;
 constexpr uint8_t kTempoFaster = 121;
-constexpr int kNudgedRows = 9;  // rows 0..8: 119, 121, 119, ... ; row 9 back to 120
-constexpr uint8_t kNoteDelay = 0xD0;  // SDx: the note starts x ticks into the row
+constexpr int kNudgedRows = 9;       // rows 0..8: 119, 121, 119, ... ; row 9 back to 120
+constexpr uint8_t kNoteDelay = 0xD0; // SDx: the note starts x ticks into the row
 
 class Grid {
 public:
@@ -36,7 +36,7 @@ struct ChannelState {
     int note = kNoNote;
     int instrument = 0;
     int volume = 0;
-    int base = 0;  // the note's volume before gain and fade
+    int base = 0; // the note's volume before gain and fade
 };
 
 // A note off releases a note into its sustain's end and its fade; an instrument with neither
@@ -49,8 +49,7 @@ int resolveNote(const Step& step, const Chord& chord, const ScoreInstrument& ins
     case Step::Pitch::Fixed: return step.value;
     case Step::Pitch::Off: return releases(instrument) ? kNoteOff : kNoteCut;
     case Step::Pitch::Cut: return kNoteCut;
-    case Step::Pitch::ChordTone:
-        return chord.tones[static_cast<size_t>(step.value) % chord.tones.size()] + step.shift;
+    case Step::Pitch::ChordTone: return chord.tones[static_cast<size_t>(step.value) % chord.tones.size()] + step.shift;
     case Step::Pitch::Root: return chord.root + step.shift;
     case Step::Pitch::None: break;
     }
@@ -106,14 +105,15 @@ bool placeSection(const Score& score, const Section& section, Grid& grid, std::v
                     error = "note out of range at bar " + std::to_string(row / kRowsPerBar);
                     return false;
                 }
-                const bool held = part.tied && channel.sounding && note == channel.note &&
-                                  line.instrument + 1 == channel.instrument;
+                const bool held =
+                    part.tied && channel.sounding && note == channel.note && line.instrument + 1 == channel.instrument;
                 if (special) {
                     cell = ItCell{static_cast<uint8_t>(note)};
                     channel.sounding = false;
                 } else if (note != kNoNote) {
-                    channel.base = step.volume >= 0 ? step.volume
-                                                    : static_cast<int>(std::lround(instrument.volume * step.level / 64.0));
+                    channel.base = step.volume >= 0
+                                       ? step.volume
+                                       : static_cast<int>(std::lround(instrument.volume * step.level / 64.0));
                     const int volume = static_cast<int>(std::lround(channel.base * level));
                     if (held) {
                         if (volume != channel.volume) {
@@ -171,7 +171,8 @@ void sweep(const Score& score, Grid& grid)
         for (int channel : s.channels) {
             int written = -1;
             for (int r = 0; r < rows && s.bar * kRowsPerBar + r < grid.rows(); ++r) {
-                const int value = s.from + static_cast<int>(std::lround(static_cast<double>(s.to - s.from) * r / (rows - 1)));
+                const int value =
+                    s.from + static_cast<int>(std::lround(static_cast<double>(s.to - s.from) * r / (rows - 1)));
                 ItCell& cell = grid.at(s.bar * kRowsPerBar + r, channel);
                 if (value != written && cell.effect == kEffectNone) {
                     cell.effect = kEffectMacro;
@@ -187,11 +188,11 @@ void sweep(const Score& score, Grid& grid)
 void duck(const Score& score, Grid& grid)
 {
     for (const Duck& d : score.ducks) {
-        int volume = -1;  // the volume of the ducked channel's sounding note, -1 when silent
+        int volume = -1; // the volume of the ducked channel's sounding note, -1 when silent
         for (int row = 0; row < grid.rows(); ++row) {
             ItCell& cell = grid.at(row, d.channel);
-            const bool restore = volume >= 0 && row > 0 && struck(grid.at(row - 1, d.key)) && cell.volume == kNoVolume &&
-                                 !struck(cell);
+            const bool restore =
+                volume >= 0 && row > 0 && struck(grid.at(row - 1, d.key)) && cell.volume == kNoVolume && !struck(cell);
             if (struck(cell) || cell.note == kNoteOff || cell.note == kNoteCut) {
                 volume = struck(cell) && cell.volume <= 64 ? cell.volume : -1;
             } else if (cell.volume <= 64) {
@@ -245,7 +246,7 @@ void cutPatterns(Grid& grid, ItModule& module)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool Arranger::arrange(const Score& score, ItModule& out, std::string& error)
 {
@@ -282,7 +283,8 @@ bool Arranger::arrange(const Score& score, ItModule& out, std::string& error)
     Grid grid(score.lengthBars * kRowsPerBar, out.channelCount);
     std::vector<ChannelState> state(score.channels.size());
     std::vector<Section> sections = score.sections;
-    std::stable_sort(sections.begin(), sections.end(), [](const Section& a, const Section& b) { return a.bar < b.bar; });
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const Section& a, const Section& b) { return a.bar < b.bar; });
     for (const Section& section : sections) {
         if (!placeSection(score, section, grid, state, error)) {
             return false;
@@ -296,4 +298,4 @@ bool Arranger::arrange(const Score& score, ItModule& out, std::string& error)
     return true;
 }
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

@@ -10,8 +10,8 @@ namespace {
 
 constexpr double kSilenceDb = -999;
 constexpr double kBlockSeconds = 0.1;
-constexpr size_t kMomentaryBlocks = 4;   // 400 ms
-constexpr size_t kShortTermBlocks = 30;  // 3 s
+constexpr size_t kMomentaryBlocks = 4;  // 400 ms
+constexpr size_t kShortTermBlocks = 30; // 3 s
 constexpr double kAbsoluteGate = -70;
 constexpr double kIntegratedGate = -10;
 constexpr double kRangeGate = -20;
@@ -69,8 +69,8 @@ std::vector<double> kWeightedSquares(const Samples& in, int rate)
     double k = std::tan(std::numbers::pi * kShelfHz / rate);
     const double high = std::pow(10, kShelfDb / 20), band = std::pow(high, kShelfBandExponent);
     double a0 = 1 + k / kShelfQ + k * k;
-    Biquad shelf((high + band * k / kShelfQ + k * k) / a0, 2 * (k * k - high) / a0, (high - band * k / kShelfQ + k * k) / a0,
-                 1, 2 * (k * k - 1) / a0, (1 - k / kShelfQ + k * k) / a0);
+    Biquad shelf((high + band * k / kShelfQ + k * k) / a0, 2 * (k * k - high) / a0,
+                 (high - band * k / kShelfQ + k * k) / a0, 1, 2 * (k * k - 1) / a0, (1 - k / kShelfQ + k * k) / a0);
     k = std::tan(std::numbers::pi * kLowHz / rate);
     a0 = 1 + k / kLowQ + k * k;
     Biquad low(1, -2, 1, 1, 2 * (k * k - 1) / a0, (1 - k / kLowQ + k * k) / a0);
@@ -125,7 +125,7 @@ double gatedMean(const std::vector<double>& windows, double relativeGate, double
     return count ? sum / static_cast<double>(count) : 0;
 }
 
-}  // namespace
+} // namespace
 
 Loudness::Loudness(const Samples& left, const Samples& right, int rate)
 {
@@ -166,7 +166,9 @@ double Loudness::range(double from, double to) const
         return 0;
     }
     std::sort(kept.begin(), kept.end());
-    const auto at = [&](double p) { return kept[static_cast<size_t>(std::lround(p * static_cast<double>(kept.size() - 1)))]; };
+    const auto at = [&](double p) {
+        return kept[static_cast<size_t>(std::lround(p * static_cast<double>(kept.size() - 1)))];
+    };
     return at(0.95) - at(0.10);
 }
 
@@ -232,4 +234,4 @@ double powerDb(const Samples& s, size_t from, size_t to)
     return sum > 0 && to > from ? 10 * std::log10(sum / static_cast<double>(to - from)) : kSilenceDb;
 }
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

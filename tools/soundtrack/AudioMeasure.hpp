@@ -18,7 +18,7 @@ public:
     double range(double from, double to) const;
 
 private:
-    std::vector<double> blocks_;  // mean square of the K-weighted channels, summed, per 100 ms
+    std::vector<double> blocks_; // mean square of the K-weighted channels, summed, per 100 ms
 };
 
 // The highest peak between samples, in dB of full scale, from 4× oversampling.
@@ -30,4 +30,4 @@ Samples bandPass(const Samples& in, double low, double high, int rate);
 // Mean square of [from, to) samples, in dB of full scale (-999 for silence).
 double powerDb(const Samples& s, size_t from, size_t to);
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

@@ -11,19 +11,19 @@ namespace tovnik::soundtrack {
 namespace {
 
 constexpr int kDrumNote = 60;
-constexpr int kLevelAccent = 64;  // grid hits in 64ths of the instrument's volume
+constexpr int kLevelAccent = 64; // grid hits in 64ths of the instrument's volume
 constexpr int kLevelHit = 45;
 constexpr int kLevelGhost = 26;
-constexpr uint8_t kRollFast = 0x02;   // Q02: three hits a row
-constexpr uint8_t kRollEven = 0x03;   // Q03: two hits a row
-constexpr uint8_t kStutterOffset = 0x08;  // O08: start 2048 samples in
+constexpr uint8_t kRollFast = 0x02;      // Q02: three hits a row
+constexpr uint8_t kRollEven = 0x03;      // Q03: two hits a row
+constexpr uint8_t kStutterOffset = 0x08; // O08: start 2048 samples in
 constexpr uint8_t kPanLeft = 0x40;
 constexpr uint8_t kPanRight = 0xC0;
 constexpr uint8_t kVibrato = 0x46;
 constexpr uint8_t kGlide = 0x30;
 constexpr int kFifth = 7;
 constexpr int kOctave = 12;
-constexpr int kChordTonesInGrid = 3;  // 1..3 as voiced, 4..6 an octave up
+constexpr int kChordTonesInGrid = 3; // 1..3 as voiced, 4..6 an octave up
 
 using Tokens = std::vector<std::string>;
 
@@ -60,7 +60,7 @@ bool toInt(std::string_view s, int& out)
 // "A4", "C#5", "Bb1" to a MIDI number.
 bool toNote(std::string_view s, int& out)
 {
-    static constexpr int kPitchClass[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    static constexpr int kPitchClass[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
     if (s.size() < 2 || s[0] < 'A' || s[0] > 'G') {
         return false;
     }
@@ -107,7 +107,9 @@ bool gridStep(char c, const Step* lastPitched, Step& step)
         step.effect = kEffectRetrigger;
         step.param = c == '%' ? kRollEven : kRollFast;
         return true;
-    case 's': step = {Step::Pitch::Fixed, kDrumNote, 0, -1, kLevelAccent, kEffectSampleOffset, kStutterOffset}; return true;
+    case 's':
+        step = {Step::Pitch::Fixed, kDrumNote, 0, -1, kLevelAccent, kEffectSampleOffset, kStutterOffset};
+        return true;
     case '<': step = {Step::Pitch::Fixed, kDrumNote, 0, -1, kLevelHit, kEffectPanning, kPanLeft}; return true;
     case '>': step = {Step::Pitch::Fixed, kDrumNote, 0, -1, kLevelHit, kEffectPanning, kPanRight}; return true;
     case 'R': step = {Step::Pitch::Root, 0, 0}; return true;
@@ -127,7 +129,8 @@ bool gridStep(char c, const Step* lastPitched, Step& step)
 // major third.
 int thirdBelow(int note)
 {
-    static constexpr bool kWhite[kOctave] = {true, false, true, false, true, true, false, true, false, true, false, true};
+    static constexpr bool kWhite[kOctave] = {true,  false, true,  false, true,  true,
+                                             false, true,  false, true,  false, true};
     if (!kWhite[note % kOctave]) {
         return note - 4;
     }
@@ -285,7 +288,8 @@ public:
         }
         if (word == "swing" && t.size() >= 3) {
             Swing swing;
-            if (!toInt(t[1], swing.ticks) || swing.ticks < 1 || swing.ticks > 15 || !channelList(t, 2, swing.channels)) {
+            if (!toInt(t[1], swing.ticks) || swing.ticks < 1 || swing.ticks > 15 ||
+                !channelList(t, 2, swing.channels)) {
                 return fail(error, "swing needs TICKS (1..15) and channels");
             }
             score_.swings.push_back(swing);
@@ -415,7 +419,8 @@ private:
                 return fail(error, "part " + t[2] + " has no steps");
             }
             const size_t late = static_cast<size_t>(rows) % line.steps.size();
-            std::rotate(line.steps.rbegin(), line.steps.rbegin() + static_cast<std::ptrdiff_t>(late), line.steps.rend());
+            std::rotate(line.steps.rbegin(), line.steps.rbegin() + static_cast<std::ptrdiff_t>(late),
+                        line.steps.rend());
             for (Step& step : line.steps) {
                 if (t[0] == "harmony" && step.pitch == Step::Pitch::Fixed) {
                     step.value = thirdBelow(step.value);
@@ -521,7 +526,7 @@ private:
     Block block_ = Block::None;
 };
 
-}  // namespace
+} // namespace
 
 bool readScore(std::string_view text, Score& score, std::string& error)
 {
@@ -546,8 +551,8 @@ bool readScore(std::string_view text, Score& score, std::string& error)
         }
     }
     for (const Part& part : score.parts) {
-        if (part.lines.empty() || std::any_of(part.lines.begin(), part.lines.end(),
-                                              [](const PartLine& l) { return l.steps.empty(); })) {
+        if (part.lines.empty() ||
+            std::any_of(part.lines.begin(), part.lines.end(), [](const PartLine& l) { return l.steps.empty(); })) {
             error = "part " + part.name + " has no steps";
             return false;
         }
@@ -566,4 +571,4 @@ bool readScore(std::string_view text, Score& score, std::string& error)
     return true;
 }
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

@@ -20,8 +20,8 @@ struct ScoreInstrument {
     int volume = 64;
     int fadeOut = 0;
     int newNoteAction = 0;
-    int filterCutoff = -1;     // 0..127, -1 for none
-    int filterResonance = -1;  // 0..127, -1 for none
+    int filterCutoff = -1;    // 0..127, -1 for none
+    int filterResonance = -1; // 0..127, -1 for none
     ItEnvelope envelope;
 };
 
@@ -32,23 +32,23 @@ struct ScoreChannel {
 
 struct Chord {
     std::string name;
-    int root = 0;            // the bass note
-    std::vector<int> tones;  // the voicing, low to high
+    int root = 0;           // the bass note
+    std::vector<int> tones; // the voicing, low to high
 };
 
 struct Progression {
     std::string name;
-    std::vector<int> chords;  // indices into Score::chords, one a bar
+    std::vector<int> chords; // indices into Score::chords, one a bar
 };
 
 // What one row of a part asks for.
 struct Step {
     enum class Pitch { None, Off, Cut, Fixed, ChordTone, Root };
     Pitch pitch = Pitch::None;
-    int value = 0;    // Fixed: the note; ChordTone: index into the chord's voicing
-    int shift = 0;    // ChordTone and Root: semitones added
-    int volume = -1;  // 0..64 before the track's gain, -1 for the instrument's own scaled by level
-    int level = 64;   // 64ths of the instrument's volume (grid accents, hits and ghosts)
+    int value = 0;   // Fixed: the note; ChordTone: index into the chord's voicing
+    int shift = 0;   // ChordTone and Root: semitones added
+    int volume = -1; // 0..64 before the track's gain, -1 for the instrument's own scaled by level
+    int level = 64;  // 64ths of the instrument's volume (grid accents, hits and ghosts)
     uint8_t effect = kEffectNone;
     uint8_t param = 0;
 };
@@ -56,19 +56,19 @@ struct Step {
 struct PartLine {
     int channel = 0;
     int instrument = 0;
-    std::vector<Step> steps;  // loops over the section
+    std::vector<Step> steps; // loops over the section
 };
 
 struct Part {
     std::string name;
     std::vector<PartLine> lines;
-    bool tied = false;  // a note the channel is already sounding is held, not struck again
+    bool tied = false; // a note the channel is already sounding is held, not struck again
 };
 
 struct Track {
     int part = 0;
-    int gain = 64;    // 0..64
-    int fade = 0;     // +1 rises from silence over the section, -1 falls to silence
+    int gain = 64; // 0..64
+    int fade = 0;  // +1 rises from silence over the section, -1 falls to silence
 };
 
 struct Section {
@@ -88,7 +88,7 @@ struct Swing {
 struct Sweep {
     int bar = 0;
     int bars = 0;
-    int from = 0, to = 0;  // 0..127
+    int from = 0, to = 0; // 0..127
     std::vector<int> channels;
 };
 
@@ -103,7 +103,7 @@ struct Duck {
 struct Score {
     std::string title;
     int lengthBars = 0;
-    int mixVolume = 48;  // the module's mixing volume, 0..128
+    int mixVolume = 48; // the module's mixing volume, 0..128
     std::vector<ScoreInstrument> instruments;
     std::vector<ScoreChannel> channels;
     std::vector<Chord> chords;
@@ -118,4 +118,4 @@ struct Score {
 // Reads the score's text. On failure returns false and names the line and the fault.
 bool readScore(std::string_view text, Score& score, std::string& error);
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

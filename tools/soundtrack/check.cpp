@@ -31,18 +31,18 @@ constexpr int kRate = 44100;
 constexpr double kBarSeconds = 2.0;
 constexpr double kRowSeconds = kBarSeconds / kRowsPerBar;
 constexpr int kLevelThreshold = 30;
-constexpr double kLevelWindow = 0.02;  // the show's level looks back 20 ms
+constexpr double kLevelWindow = 0.02; // the show's level looks back 20 ms
 constexpr double kShowFps = 60;
 constexpr double kSilenceDb = -60;
-constexpr size_t kChunk = 32;  // render granularity for the bar timing
+constexpr size_t kChunk = 32; // render granularity for the bar timing
 constexpr int kCueBars[] = {25, 68, 75, 118, 150};
 constexpr double kEnd = 322.5;
 constexpr double kFinale = 300;
 
 struct ShowSection {
     const char* name;
-    int firstBar, endBar;  // [first, end)
-    double reviewLufs;     // as the review measured the module before this pass
+    int firstBar, endBar; // [first, end)
+    double reviewLufs;    // as the review measured the module before this pass
 };
 constexpr ShowSection kSections[] = {
     {"dawn", 0, 13, -23.2},      {"build", 13, 25, -18.5},    {"pulse", 25, 34, -15.7},   {"peak", 34, 46, -13.9},
@@ -231,7 +231,7 @@ std::string fmt(const char* format, double a, double b = 0, double c = 0, double
     return buffer;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -291,8 +291,8 @@ int main(int argc, char** argv)
     for (const ShowSection& s : kSections) {
         const double to = std::min(kEnd, seconds(s.endBar));
         lufs[s.name] = loudness.integrated(seconds(s.firstBar), to);
-        std::printf("%-9s %7.1f %7.1f %8.1f %8.1f %7.1f\n", s.name, seconds(s.firstBar), to, lufs[s.name],
-                    s.reviewLufs, loudness.range(seconds(s.firstBar), to));
+        std::printf("%-9s %7.1f %7.1f %8.1f %8.1f %7.1f\n", s.name, seconds(s.firstBar), to, lufs[s.name], s.reviewLufs,
+                    loudness.range(seconds(s.firstBar), to));
     }
 
     // ---- the score's shape
@@ -362,7 +362,8 @@ int main(int argc, char** argv)
         earlyMin = f <= 4 ? std::min(earlyMin, share) : earlyMin;
         lateMax = f >= 10 && f <= 22 ? std::max(lateMax, share) : lateMax;
     }
-    const bool flickerHolds = mostInOneSecond <= 2 && onBeat == static_cast<int>(edges.size()) && framesOn * 10 >= frames;
+    const bool flickerHolds =
+        mostInOneSecond <= 2 && onBeat == static_cast<int>(edges.size()) && framesOn * 10 >= frames;
     std::printf("flicker limit (at most 2 a second, on the beats, on at least 1 frame in 10): %s\n",
                 flickerHolds ? "holds" : "FAILS");
 
@@ -545,8 +546,8 @@ int main(int argc, char** argv)
     }
     const double impactSeconds = static_cast<double>(impactAt) / kRate;
     printCheck(8, weakest >= 6 && std::abs(impactSeconds - 136.05) < 0.1,
-               "8-16 kHz in the 0.5 s after a downbeat against the bar before, dB (>= 6; before no crash):" + downbeats +
-                   fmt("; loudest peak of 135.5-137 s at %.3f s (an impact on 136)", impactSeconds));
+               "8-16 kHz in the 0.5 s after a downbeat against the bar before, dB (>= 6; before no crash):" +
+                   downbeats + fmt("; loudest peak of 135.5-137 s at %.3f s (an impact on 136)", impactSeconds));
     // 9. The hook.
     const int leadChannel = a.channel("lead"), echoChannel = a.channel("echo");
     int differ = 0;
