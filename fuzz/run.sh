@@ -5,6 +5,7 @@
 # Afterwards the new inputs that add coverage are merged into fuzz/corpus/<name> (the seeds stay), and
 # findings are copied to fuzz/findings/<name>/ with the log.
 # usage: fuzz/run.sh BUILD_DIR [SECONDS] [RUNS] [TARGET...]   (targets: archive, scene, tga, ...)
+# FUZZ_LOG_DIR, when set, keeps each target's libFuzzer log there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS] [RUNS] [TARGET...]}
@@ -31,6 +32,9 @@ for name in "${targets[@]}"; do
   "$binary" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/$name/findings/" "$work/$name/new" "$corpus" > "$log" 2>&1 || true
   elapsed=$(( $(date +%s) - start ))
+  if [ -n "${FUZZ_LOG_DIR:-}" ]; then
+    cp "$log" "$FUZZ_LOG_DIR/$name.log"
+  fi
   edges_start=$(grep -m1 -o 'INITED cov: [0-9]*' "$log" | grep -o '[0-9]*$' || echo -)
   edges_end=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo -)
   executions=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo -)

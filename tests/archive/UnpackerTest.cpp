@@ -131,6 +131,27 @@ TEST(UnpackerRules, RecentDistanceNeverSetCopiesZeros)
     EXPECT_EQ(script.decode(), script.expected);
 }
 
+TEST(UnpackerRules, EmptyEntryStillReadsItsTables)
+{
+    // The empty entry carries the only table set; the solid continuation after it is coded with it.
+    rarpack::RarBitStream stream;
+    std::vector<uint8_t> lengths(kLzTableSize, 0);
+    std::fill(lengths.begin(), lengths.begin() + 256, 8);
+    stream.writeTables(lengths, false, 1);
+    const Bytes empty = stream.finishEntry();
+    const Bytes text = textBytes(300);
+    for (const uint8_t b : text) {
+        stream.writeMain(b);
+    }
+    const Bytes continuation = stream.finishEntry();
+    Unpacker unpacker;
+    EXPECT_EQ(unpacker.unpackEntry(empty.data(), empty.size(), 0, false, nullptr), 0u);
+    Bytes out(text.size() + Unpacker::kOutputSlack, 0xAA);
+    out.resize(unpacker.unpackEntry(continuation.data(), continuation.size(), static_cast<uint32_t>(text.size()),
+                                    true, out.data()));
+    EXPECT_EQ(out, text);
+}
+
 TEST(UnpackerRules, FlushStartsWith269BytesOfRoomLeft)
 {
     // With 269 or fewer bytes left before the window wraps onto unflushed data, the window is
