@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     }
     const std::vector<uint8_t> image = packArchive(entries, PackOptions{});
     std::string reason;
-    if (!writeWholeFile(argv[1], image.data(), image.size(), reason)) {
+    if (!tovnik::writeWholeFile(argv[1], image.data(), image.size(), reason)) {
         std::fprintf(stderr, "tovnik-rar-build: cannot write %s: %s\n", argv[1], reason.c_str());
         return 1;
     }

@@ -181,7 +181,7 @@ int extract(int argc, char** argv)
         out = cut == std::string::npos ? out : out.substr(cut + 1);
     }
     std::string reason;
-    const bool written = rarpack::writeWholeFile(out, buffer, size, reason);
+    const bool written = writeWholeFile(out, buffer, size, reason);
     std::free(buffer);
     if (!written) {
         std::fprintf(stderr, "tovnik-rar: cannot write %s: %s\n", out.c_str(), reason.c_str());
@@ -218,7 +218,7 @@ int pack(int argc, char** argv)
     }
     const std::vector<uint8_t> image = rarpack::packArchive(entries, options);
     std::string reason;
-    if (!rarpack::writeWholeFile(argv[0], image.data(), image.size(), reason)) {
+    if (!writeWholeFile(argv[0], image.data(), image.size(), reason)) {
         std::fprintf(stderr, "tovnik-rar: cannot write %s: %s\n", argv[0], reason.c_str());
         return 1;
     }

@@ -3,14 +3,12 @@
 // one line on standard error and a non-zero exit, and leaves no output file behind.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "archive/ArchiveTestSupport.hpp"
+#include "support/ToolRun.hpp"
 
 namespace tovnik::test {
 namespace {
@@ -18,43 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kTool = buildProgram("tools/rar/tovnik-rar");
-
-struct Outcome {
-    int exitStatus = -1;
-    std::string errors;
-};
-
-Outcome run(const std::string& arguments)
-{
-    const std::string text = commandOutput(kTool + " " + arguments + " 2>&1 >/dev/null; echo \"exit $?\"");
-    const size_t cut = text.rfind("exit ");
-    return {std::stoi(text.substr(cut + 5)), text.substr(0, cut)};
-}
-
-// A 64 KiB file system that a larger output overflows; it goes away with the object.
-class SmallDisk {
-public:
-    explicit SmallDisk(const fs::path& at) : path_(at)
-    {
-        fs::create_directories(path_);
-        mounted_ = mount("tovnik-small", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_) {
-            umount2(path_.c_str(), MNT_DETACH);
-        }
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path path_;
-    bool mounted_ = false;
-};
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 TEST(RarToolBadInput, EveryCaseSaysWhyInOneLineAndLeavesNoFile)
 {
@@ -76,13 +37,8 @@ TEST(RarToolBadInput, EveryCaseSaysWhyInOneLineAndLeavesNoFile)
     const SmallDisk small(dir / "small");
     EXPECT_TRUE(small.mounted()) << "a 64 KiB tmpfs could not be mounted (the tests run as root)";
 
-    struct Case {
-        const char* label;
-        std::string arguments;
-        fs::path output; // must not exist afterwards, nor its temporary
-    };
     const fs::path out = dir / "out.bin";
-    const Case cases[] = {
+    expectCleanRefusals(kTool, "tovnik-rar", {
         {"list: missing image", "list " + quoted(dir / "nothing.rar"), {}},
         {"list: directory", "list " + quoted(dir / "folder"), {}},
         {"list: empty image", "list " + quoted(dir / "empty"), {}},
@@ -104,21 +60,9 @@ TEST(RarToolBadInput, EveryCaseSaysWhyInOneLineAndLeavesNoFile)
         {"pack: output folder missing", "pack " + quoted(dir / "none" / "o.rar") + " " + quoted(dir / "a.txt"), dir / "none" / "o.rar"},
         {"pack: output device full", "pack /dev/full " + quoted(dir / "a.txt"), {}},
         {"pack: output disk full", "pack " + quoted(dir / "small" / "o.rar") + " --store " + quoted(dir / "big.bin"), dir / "small" / "o.rar"},
-    };
-    for (const Case& c : cases) {
-        const Outcome outcome = run(c.arguments);
-        EXPECT_NE(outcome.exitStatus, 0) << c.label;
-        EXPECT_EQ(outcome.errors.rfind("tovnik-rar: ", 0), 0u) << c.label << ": " << outcome.errors;
-        EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << c.label << ": " << outcome.errors;
-        if (!c.output.empty()) {
-            fs::path partial = c.output;
-            partial += ".partial";
-            EXPECT_FALSE(fs::exists(c.output)) << c.label;
-            EXPECT_FALSE(fs::exists(partial)) << c.label;
-        }
-    }
+    });
     // The same tool with good input succeeds, so the cases above fail for their own reason.
-    EXPECT_EQ(run("extract " + quoted(dir / "secret.rar") + " a.txt " + quoted(out) + " --password right").exitStatus, 0);
+    EXPECT_EQ(runTool(kTool, "extract " + quoted(dir / "secret.rar") + " a.txt " + quoted(out) + " --password right").exitStatus, 0);
     EXPECT_TRUE(readFileBytes(out) == textBytes(5000));
 }
 
