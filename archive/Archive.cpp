@@ -18,9 +18,6 @@ using namespace rar;
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(uint8_t* p) const { std::free(p); }
-};
 using OutputBuffer = std::unique_ptr<uint8_t, FreeDeleter>;
 
 // Whether the entry's packed data can hold unpSize bytes at all: stored data byte for byte, and a
@@ -122,8 +119,8 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
             if (!unpacker) {
                 unpacker = std::make_unique<Unpacker>();
             }
-            count = unpacker->unpackEntry(packed, entry.packedInImage, entry.unpSize,
-                                          entry.isSolidContinuation(), output.get());
+            count = unpacker->unpackEntry(packed, entry.packedInImage, entry.unpSize, entry.isSolidContinuation(),
+                                          output.get());
         }
         if (found) {
             if (count != entry.unpSize || Crc32::of(output.get(), count) != entry.fileCrc) {
@@ -134,6 +131,16 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
             return 1;
         }
     }
+}
+
+ExtractedEntry extractEntry(EmbeddedArchive image, const char* name)
+{
+    uint8_t* buffer = nullptr;
+    ExtractedEntry entry;
+    if (extractArchiveFile(&buffer, &entry.size, name, &image, nullptr)) {
+        entry.bytes.reset(buffer);
+    }
+    return entry;
 }
 
 } // namespace tovnik

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "archive/ByteReader.hpp"
 #include "archive/UnicodeName.hpp"
+#include "base/ByteReader.hpp"
 
 namespace tovnik {
 

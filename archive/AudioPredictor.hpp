@@ -62,8 +62,8 @@ public:
 private:
     uint8_t predictFrom(int32_t d1, int32_t d2, int32_t d3, int32_t d4, int32_t cross) const
     {
-        const int32_t sum = 8 * lastByte_ + weights_[0] * d1 + weights_[1] * d2 + weights_[2] * d3 +
-                            weights_[3] * d4 + weights_[4] * cross;
+        const int32_t sum = 8 * lastByte_ + weights_[0] * d1 + weights_[1] * d2 + weights_[2] * d3 + weights_[3] * d4 +
+                            weights_[4] * cross;
         return static_cast<uint8_t>((sum >> 3) & 0xFF);
     }
 

@@ -46,9 +46,10 @@ void DecodeTable::build(const uint8_t* lengths, uint32_t n)
         while (highLength < rar::kMaxCodeLength && high >= decodeLen[highLength]) {
             ++highLength;
         }
-        const bool resolved = lowLength <= kQuickBits && highLength == lowLength &&
-                              indexFor(low, lowLength) == indexFor(high, lowLength);
-        quick[prefix] = resolved ? static_cast<uint16_t>(lowLength << kQuickLengthShift | symbolFor(low, lowLength)) : 0;
+        const bool resolved =
+            lowLength <= kQuickBits && highLength == lowLength && indexFor(low, lowLength) == indexFor(high, lowLength);
+        quick[prefix] =
+            resolved ? static_cast<uint16_t>(lowLength << kQuickLengthShift | symbolFor(low, lowLength)) : 0;
     }
 }
 

@@ -25,14 +25,14 @@ inline constexpr uint8_t kEndBlockType = 0x7B;
 // Main header flags.
 inline constexpr uint16_t kArchiveSolid = 0x0008;
 // Block and file header flags.
-inline constexpr uint16_t kLongBlock = 0x8000;       // packSize data bytes follow the header
-inline constexpr uint16_t kSolidEntry = 0x0010;      // continues the previous entry's dictionary
+inline constexpr uint16_t kLongBlock = 0x8000;  // packSize data bytes follow the header
+inline constexpr uint16_t kSolidEntry = 0x0010; // continues the previous entry's dictionary
 inline constexpr uint16_t kEnciphered = 0x0004;
-inline constexpr uint16_t kUnicodeName = 0x0200;     // the name field holds a second, encoded name after a NUL
+inline constexpr uint16_t kUnicodeName = 0x0200; // the name field holds a second, encoded name after a NUL
 inline constexpr uint16_t kDictionaryMask = 0x00E0;
 inline constexpr uint16_t kDictionary1MiB = 0x0080;
-inline constexpr uint16_t kDirectory = 0x00E0;       // all dictionary bits set
-inline constexpr uint16_t kEndBlockFlags = 0x4000;   // the end block always has this bit
+inline constexpr uint16_t kDirectory = 0x00E0;     // all dictionary bits set
+inline constexpr uint16_t kEndBlockFlags = 0x4000; // the end block always has this bit
 
 inline constexpr uint8_t kMethodStored = 0x30;
 inline constexpr uint8_t kMethodBest = 0x35;
@@ -97,10 +97,9 @@ inline constexpr uint32_t kDistanceBase[kDistanceSymbols] = {
     64,     96,     128,    192,    256,    384,    512,    768,    1024,   1536,   2048,   3072,
     4096,   6144,   8192,   12288,  16384,  24576,  32768,  49152,  65536,  98304,  131072, 196608,
     262144, 327680, 393216, 458752, 524288, 589824, 655360, 720896, 786432, 851968, 917504, 983040};
-inline constexpr uint8_t kDistanceBits[kDistanceSymbols] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,
-                                                            5,  5,  6,  6,  7,  7,  8,  8,  9,  9,  10, 10,
-                                                            11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 16,
-                                                            16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
+inline constexpr uint8_t kDistanceBits[kDistanceSymbols] = {
+    0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8,  8,  9,  9,  10, 10,
+    11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
 inline constexpr uint8_t kShortDistanceBase[kShortMatchSlots] = {0, 4, 8, 16, 32, 64, 128, 192};
 inline constexpr uint8_t kShortDistanceBits[kShortMatchSlots] = {2, 2, 3, 4, 5, 6, 6, 6};
 

@@ -120,12 +120,8 @@ inline std::string decodeUnicodeName(const uint8_t* byteName, size_t byteNameSiz
         flagBits -= 2;
         const uint32_t first = encoded[at++];
         switch ((flags >> flagBits) & 3) {
-        case 0:
-            units.push_back(static_cast<uint16_t>(first));
-            break;
-        case 1:
-            units.push_back(static_cast<uint16_t>(high | first));
-            break;
+        case 0: units.push_back(static_cast<uint16_t>(first)); break;
+        case 1: units.push_back(static_cast<uint16_t>(high | first)); break;
         case 2:
             if (at >= encodedSize) {
                 return unicode_name::utf8FromUnits(units);

@@ -8,8 +8,6 @@ namespace tovnik {
 
 using namespace rar;
 
-void Unpacker::FreeDeleter::operator()(uint8_t* p) const { std::free(p); }
-
 void Unpacker::resetState()
 {
     currentChannel_ = 0;

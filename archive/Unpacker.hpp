@@ -12,6 +12,7 @@
 #include "archive/BitInput.hpp"
 #include "archive/DecodeTable.hpp"
 #include "archive/RarFormat.hpp"
+#include "base/FreeDeleter.hpp"
 
 namespace tovnik {
 
@@ -37,10 +38,6 @@ public:
     uint32_t flushCount() const { return flushCount_; }
 
 private:
-    struct FreeDeleter {
-        void operator()(uint8_t* p) const;
-    };
-
     void resetState();
     bool readTables(BitInput& in);
     static uint32_t decodeSymbol(BitInput& in, const DecodeTable& table)

@@ -8,18 +8,14 @@ namespace tovnik {
 
 AudioSystem::AudioSystem(bool offline) : offline_(offline) {}
 
-AudioSystem::~AudioSystem()
-{
-    free();
-}
+AudioSystem::~AudioSystem() { free(); }
 
 bool AudioSystem::init(int device, int frequency, void*)
 {
     if (initialised()) {
         return device == device_ && frequency == frequency_;
     }
-    if ((device != kDefaultDevice && device != kNullDevice) || frequency < kMinFrequency ||
-        frequency > kMaxFrequency) {
+    if ((device != kDefaultDevice && device != kNullDevice) || frequency < kMinFrequency || frequency > kMaxFrequency) {
         return false;
     }
     auto mixer = std::make_unique<Mixer>(frequency);
@@ -73,34 +69,19 @@ uint32_t AudioSystem::loadModule(const void* data, size_t size, uint32_t flags)
     return mixer_ ? mixer_->load(data, size, flags) : 0;
 }
 
-bool AudioSystem::prebuffer(uint32_t module)
-{
-    return mixer_ && mixer_->prebuffer(module);
-}
+bool AudioSystem::prebuffer(uint32_t module) { return mixer_ && mixer_->prebuffer(module); }
 
-bool AudioSystem::play(uint32_t module)
-{
-    return mixer_ && mixer_->play(module);
-}
+bool AudioSystem::play(uint32_t module) { return mixer_ && mixer_->play(module); }
 
-uint32_t AudioSystem::level(uint32_t module) const
-{
-    return mixer_ && started_ ? mixer_->level(module) : 0;
-}
+uint32_t AudioSystem::level(uint32_t module) const { return mixer_ && started_ ? mixer_->level(module) : 0; }
 
 uint32_t AudioSystem::setDSP(uint32_t module, DSPProc proc, void* user)
 {
     return mixer_ ? mixer_->addDSP(module, proc, user) : 0;
 }
 
-bool AudioSystem::removeDSP(uint32_t module, uint32_t dsp)
-{
-    return mixer_ && mixer_->removeDSP(module, dsp);
-}
+bool AudioSystem::removeDSP(uint32_t module, uint32_t dsp) { return mixer_ && mixer_->removeDSP(module, dsp); }
 
-bool AudioSystem::pull(int16_t* samples, size_t frames)
-{
-    return output_ && output_->pull(samples, frames);
-}
+bool AudioSystem::pull(int16_t* samples, size_t frames) { return output_ && output_->pull(samples, frames); }
 
 } // namespace tovnik

@@ -16,8 +16,8 @@ class AudioOutput;
 
 class AudioSystem {
 public:
-    static constexpr int kDefaultDevice = -1;  // SDL's default audio device
-    static constexpr int kNullDevice = -2;     // no sound; samples are consumed at the real-time pace
+    static constexpr int kDefaultDevice = -1; // SDL's default audio device
+    static constexpr int kNullDevice = -2;    // no sound; samples are consumed at the real-time pace
     static constexpr int kMinFrequency = 8000;
     static constexpr int kMaxFrequency = 192000;
     static constexpr uint32_t kLoop = Mixer::kLoop;
@@ -63,7 +63,7 @@ private:
     int device_ = 0;
     int frequency_ = 0;
     bool started_ = false;
-    std::unique_ptr<Mixer> mixer_;          // declared before the output: the output goes first
+    std::unique_ptr<Mixer> mixer_; // declared before the output: the output goes first
     std::unique_ptr<AudioOutput> output_;
 };
 

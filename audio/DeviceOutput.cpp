@@ -41,10 +41,7 @@ DeviceOutput::~DeviceOutput()
     }
 }
 
-void DeviceOutput::start()
-{
-    SDL_PauseAudioDevice(device_, 0);
-}
+void DeviceOutput::start() { SDL_PauseAudioDevice(device_, 0); }
 
 void DeviceOutput::stop()
 {

@@ -5,8 +5,7 @@
 
 namespace tovnik {
 
-LevelMeter::LevelMeter(int frequency)
-    : window_(static_cast<size_t>(std::max(1, frequency * kWindowMs / 1000)) * 2, 0)
+LevelMeter::LevelMeter(int frequency) : window_(static_cast<size_t>(std::max(1, frequency * kWindowMs / 1000)) * 2, 0)
 {
 }
 

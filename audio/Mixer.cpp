@@ -21,10 +21,7 @@ const openmpt_module_initial_ctl kModuleSettings[] = {
 
 Mixer::Mixer(int frequency) : frequency_(frequency), meter_(frequency) {}
 
-Mixer::~Mixer()
-{
-    unload();
-}
+Mixer::~Mixer() { unload(); }
 
 void Mixer::unload()
 {
@@ -39,9 +36,9 @@ uint32_t Mixer::load(const void* data, size_t size, uint32_t flags)
     if (data == nullptr || size == 0) {
         return 0;
     }
-    openmpt_module* module = openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent, nullptr,
-                                                                openmpt_error_func_ignore, nullptr, nullptr,
-                                                                nullptr, kModuleSettings);
+    openmpt_module* module =
+        openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+                                           nullptr, nullptr, nullptr, kModuleSettings);
     if (module == nullptr) {
         return 0;
     }
@@ -150,7 +147,7 @@ void Mixer::render(int16_t* samples, size_t frames)
         std::copy_n(prebuffer_.data() + prebufferRead_ * kStereo, fromPrebuffer * kStereo, samples);
         prebufferRead_ += fromPrebuffer;
         done = fromPrebuffer + decode(samples + fromPrebuffer * kStereo, frames - fromPrebuffer);
-        playing_ = done == frames;  // a short read is the end of the module
+        playing_ = done == frames; // a short read is the end of the module
     }
     std::fill(samples + done * kStereo, samples + frames * kStereo, int16_t{0});
     if (playing) {

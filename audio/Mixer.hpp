@@ -24,7 +24,7 @@ class Mixer {
 public:
     static constexpr int kPrebufferMs = 100;
     static constexpr size_t kMaxDSPs = 8;
-    static constexpr uint32_t kLoop = 1u;  // load flag: the module repeats forever
+    static constexpr uint32_t kLoop = 1u; // load flag: the module repeats forever
 
     explicit Mixer(int frequency);
     ~Mixer();
@@ -62,9 +62,9 @@ private:
     uint32_t moduleHandle_ = 0;
     uint32_t lastHandle_ = 0;
     bool playing_ = false;
-    std::vector<int16_t> prebuffer_;  // room for kPrebufferMs, allocated at load
-    size_t prebufferFrames_ = 0;      // frames decoded into it
-    size_t prebufferRead_ = 0;        // of those, frames already played
+    std::vector<int16_t> prebuffer_; // room for kPrebufferMs, allocated at load
+    size_t prebufferFrames_ = 0;     // frames decoded into it
+    size_t prebufferRead_ = 0;       // of those, frames already played
     std::array<DSP, kMaxDSPs> dsps_{};
     LevelMeter meter_;
     std::atomic<uint32_t> level_{0};

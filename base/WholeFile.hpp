@@ -16,7 +16,7 @@
 namespace tovnik {
 
 inline std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path, std::string& reason,
-                                                          uint64_t maxSize = UINT32_MAX)
+                                                         uint64_t maxSize = UINT32_MAX)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);

@@ -26,8 +26,8 @@ Bytes mixedContent()
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
-    static const char* kWords[] = {"scene ",  "transform ", "mesh ",   "light ",  "camera ", "curve ",
-                                   "texture ", "noise ",    "layer\n", "frame ",  "time ",   "blood "};
+    static const char* kWords[] = {"scene ",   "transform ", "mesh ",   "light ", "camera ", "curve ",
+                                   "texture ", "noise ",     "layer\n", "frame ", "time ",   "blood "};
     while (out.size() < 1500000) {
         const char* word = kWords[next() % 12];
         out.insert(out.end(), word, word + std::strlen(word));

@@ -5,7 +5,6 @@
 #include "archive/EmbeddedImages.hpp"
 #include "audio/AudioSystem.hpp"
 #include "music/MusicPlayer.hpp"
-#include "show/ShowState.hpp"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -88,7 +87,7 @@ void BM_RenderOneSecond(benchmark::State& state)
     std::copy(bytes.begin(), bytes.end(), copy);
     player.loadModule(copy, static_cast<uint32_t>(bytes.size()), tovnik::AudioSystem::kLoop);
     player.play();
-    tovnik::dspStrength.store(kStrongestNoise);
+    player.setNoiseStrength(kStrongestNoise);
     player.setDSP(noise);
     std::vector<int16_t> samples(kFrequency * 2);
     double cpu = 0.0;
@@ -119,7 +118,7 @@ void BM_PlayInRealTime(benchmark::State& state)
         auto* copy = static_cast<uint8_t*>(std::malloc(bytes.size()));
         std::copy(bytes.begin(), bytes.end(), copy);
         player.loadModule(copy, static_cast<uint32_t>(bytes.size()), 0);
-        tovnik::dspStrength.store(kStrongestNoise);
+        player.setNoiseStrength(kStrongestNoise);
         player.setDSP(true);
         const double cpuBefore = processCpuSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();

@@ -5,11 +5,11 @@
 #include "effects/LineStreaks.hpp"
 #include "effects/NoiseLayers.hpp"
 #include "effects/Overlays.hpp"
-#include "show/GLExtensions.hpp"
-#include "show/ShowState.hpp"
+#include "gl/GLExtensions.hpp"
+#include "gl/RenderState.hpp"
 
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,7 +30,7 @@ GLWindow& benchWindow()
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
         auto opened = std::make_unique<GLWindow>();
         opened->open("tovnik-bench", 0, 0, 640, 480, 32, false, false);
-        loadGLExtensions();
+        loadGLExtensions(glProcAddress);
         setStartupGLState();
         return opened;
     }();
@@ -40,7 +40,7 @@ GLWindow& benchWindow()
 void runFrames(benchmark::State& state, const std::function<void()>& drawOnce)
 {
     benchWindow();
-    drawOnce();  // the driver builds its state for this draw once, outside the timing
+    drawOnce(); // the driver builds its state for this draw once, outside the timing
     glFinish();
     for (auto _ : state) {
         drawOnce();
@@ -56,19 +56,13 @@ void layerState()
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
-    setBlend(true, GL_SRC_COLOR, GL_DST_COLOR);
+    blendWith(GL_SRC_COLOR, GL_DST_COLOR);
 }
 
-void BM_TrailOverlay(benchmark::State& state)
-{
-    runFrames(state, trailOverlay);
-}
+void BM_TrailOverlay(benchmark::State& state) { runFrames(state, trailOverlay); }
 BENCHMARK(BM_TrailOverlay)->Unit(benchmark::kMillisecond);
 
-void BM_TintOverlay(benchmark::State& state)
-{
-    runFrames(state, tintOverlay);
-}
+void BM_TintOverlay(benchmark::State& state) { runFrames(state, tintOverlay); }
 BENCHMARK(BM_TintOverlay)->Unit(benchmark::kMillisecond);
 
 void BM_CubeRain(benchmark::State& state)
@@ -101,15 +95,13 @@ BENCHMARK(BM_CubeRain)->Unit(benchmark::kMillisecond);
 void BM_NoiseLayers(benchmark::State& state)
 {
     benchWindow();
-    musicLevelLeft = kLoudLevel;
-    musicLevelRight = kLoudLevel;
     NoiseLayers layers;
     // The bars as they first show, all on screen: each frame starts from there again.
     const std::vector<float> startPositions(layers.barPositions.get(), layers.barPositions.get() + layers.barCount);
     const auto variant = state.range(0);
     runFrames(state, [&layers, &startPositions, variant] {
         std::copy(startPositions.begin(), startPositions.end(), layers.barPositions.get());
-        layers.setLevel(2 * kLoudLevel);
+        layers.setLevels(kLoudLevel, kLoudLevel);
         layers.update(0.0167f);
         layerState();
         switch (variant) {
@@ -120,7 +112,6 @@ void BM_NoiseLayers(benchmark::State& state)
         }
     });
     state.SetLabel(variant == 0 ? "bars" : "variant " + std::to_string(variant));
-    resetShowState();
 }
 BENCHMARK(BM_NoiseLayers)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
@@ -135,7 +126,7 @@ void BM_LineStreaks(benchmark::State& state)
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        setBlend(true, GL_ONE, GL_ONE);
+        blendWith(GL_ONE, GL_ONE);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_TEXTURE_2D);
         streaks.update();

@@ -1,10 +1,10 @@
 // Figures for the scene graph: Scene::update, and update plus the draw submission, on a synthetic
-// scene the size of the largest shipped one (53 meshes, 67 transforms, 112 curves, five cameras and
+// scene the size of the largest the format holds (53 meshes, 67 transforms, 112 curves, five cameras and
 // a light), on the offscreen software GL context. The allocs_per_frame counter counts heap
 // allocations made inside the timed calls (this binary's operator new counts them).
 #include "display/GLWindow.hpp"
+#include "gl/GLExtensions.hpp"
 #include "scene/Scene.hpp"
-#include "show/GLExtensions.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -33,15 +33,9 @@ void* operator new(std::size_t size)
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
 
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -52,7 +46,7 @@ constexpr int kGroups = 8;
 constexpr int kCurves = 112;
 constexpr int kCameras = 5;
 constexpr int kKeysPerCurve = 12;
-constexpr float kFrameStep = 100.0f / 60.0f;  // hundredths of a second per frame at 60 fps
+constexpr float kFrameStep = 100.0f / 60.0f; // hundredths of a second per frame at 60 fps
 
 // A cube of 12 triangles, one group without material, edge 0.2.
 void makeCube(Mesh& mesh)
@@ -142,7 +136,7 @@ GLWindow& benchWindow()
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         auto opened = std::make_unique<GLWindow>();
         if (opened->open("tovnik-bench", 0, 0, 640, 480, 32, false, false)) {
-            loadGLExtensions();
+            loadGLExtensions(glProcAddress);
             setStartupGLState();
         }
         return opened;

@@ -2,9 +2,9 @@
 // (as Scene::draw does every frame) against the same mesh from its display list, on the offscreen
 // software GL context at 640 x 480.
 #include "display/GLWindow.hpp"
+#include "gl/GLExtensions.hpp"
 #include "scene/nodes/Mesh.hpp"
 #include "scene/nodes/TgaImage.hpp"
-#include "show/GLExtensions.hpp"
 #include "tools/textures/TgaFile.hpp"
 
 #include <benchmark/benchmark.h>
@@ -52,7 +52,7 @@ GLWindow& benchWindow()
         if (!opened->open("tovnik-bench", 0, 0, 640, 480, 32, false, false)) {
             std::abort();
         }
-        loadGLExtensions();
+        loadGLExtensions(glProcAddress);
         setStartupGLState();
         return opened;
     }();

@@ -30,9 +30,6 @@ int pinObject(dl_phdr_info* info, size_t, void*)
 
 } // namespace
 
-void pinGLDrivers()
-{
-    dl_iterate_phdr(pinObject, nullptr);
-}
+void pinGLDrivers() { dl_iterate_phdr(pinObject, nullptr); }
 
 } // namespace tovnik

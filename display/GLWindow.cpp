@@ -1,12 +1,12 @@
 #include "display/GLWindow.hpp"
 
+#include "base/Trace.hpp"
 #include "display/DriverPinning.hpp"
 #include "display/MessageBox.hpp"
-#include "show/ShowState.hpp"
 
-#include <SDL.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <SDL.h>
 #include <cstdio>
 
 namespace tovnik {
@@ -14,15 +14,12 @@ namespace {
 
 constexpr const char* kWindowDataKey = "tovnik.GLWindow";
 constexpr double kFieldOfViewDegrees = 35.0;
-constexpr float kNearPlane = 0.1f;  // widened to double when handed to gluPerspective
+constexpr float kNearPlane = 0.1f; // widened to double when handed to gluPerspective
 constexpr double kFarPlane = 1000.0;
 
 } // namespace
 
-GLWindow::~GLWindow()
-{
-    close();
-}
+GLWindow::~GLWindow() { close(); }
 
 bool GLWindow::open(const char* newTitle, int newX, int newY, int newWidth, int newHeight, int newColorBits,
                     bool newFullscreen, bool vsync)
@@ -158,55 +155,41 @@ void GLWindow::resize(int newWidth, int newHeight)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GLWindow::clear(unsigned int mask)
-{
-    glClear(mask);
-}
+void GLWindow::clear(unsigned int mask) { glClear(mask); }
 
-void GLWindow::swapBuffers()
-{
-    SDL_GL_SwapWindow(window_);
-}
+void GLWindow::swapBuffers() { SDL_GL_SwapWindow(window_); }
 
-void* GLWindow::nativeHandle() const
-{
-    return window_;
-}
+void* GLWindow::nativeHandle() const { return window_; }
 
-void* glProcAddress(const char* name)
-{
-    return SDL_GL_GetProcAddress(name);
-}
+void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
-void pumpMessage()
+bool pumpMessage()
 {
     SDL_Event event;
     if (SDL_PollEvent(&event) == 0) {
-        return;
+        return false;
     }
     switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_QUIT:
-        quitRequested = true;
-        return;
+    case SDL_QUIT: return true;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            quitRequested = true;
-        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            return true;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             const int newWidth = event.window.data1;
             const int newHeight = event.window.data2;
             const int packedSize = ((newHeight & 0xFFFF) << 16) | (newWidth & 0xFFFF);
-            std::printf("yo resizeme %i %i %i %i\n", packedSize, 0, newWidth, newHeight);
+            trace("yo resizeme %i %i %i %i\n", packedSize, 0, newWidth, newHeight);
             SDL_Window* sdlWindow = SDL_GetWindowFromID(event.window.windowID);
-            auto* owner = sdlWindow != nullptr ? static_cast<GLWindow*>(SDL_GetWindowData(sdlWindow, kWindowDataKey))
-                                               : nullptr;
+            auto* owner =
+                sdlWindow != nullptr ? static_cast<GLWindow*>(SDL_GetWindowData(sdlWindow, kWindowDataKey)) : nullptr;
             if (owner != nullptr) {
                 owner->resize(newWidth, newHeight);
             }
         }
-        return;
-    default:
-        return;
+        return false;
+    default: return false;
     }
 }
 

@@ -49,7 +49,8 @@ private:
 // The current GL context's entry point for a function name (null when unknown).
 void* glProcAddress(const char* name);
 
-// Handles at most one pending window event; sets quitRequested on a key press, a quit or a close.
-void pumpMessage();
+// Handles at most one pending window event; true when it asks the show to end (a key press, a quit
+// or a window close).
+bool pumpMessage();
 
 } // namespace tovnik

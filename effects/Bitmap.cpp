@@ -1,6 +1,6 @@
 #include "effects/Bitmap.hpp"
 
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +25,9 @@ Bitmap::Bitmap(int newWidth, int newHeight, int newBytesPerPixel) : bytesPerPixe
 
 void Bitmap::fillNoise(uint32_t seed)
 {
-    srand(seed);
+    seedShowRandom(seed);
     for (uint8_t& byte : pixels) {
-        byte = static_cast<uint8_t>(static_cast<uint32_t>(rand()) & kLowByte);
+        byte = static_cast<uint8_t>(static_cast<uint32_t>(nextShowRandom()) & kLowByte);
     }
 }
 
@@ -40,7 +40,8 @@ void Bitmap::fillRadial()
     const double centreColumn = width * 0.5;
     for (int i = 0; i < height; ++i) {
         for (int j = 0; j < width; ++j) {
-            const double distance = std::sqrt((i - centreRow) * (i - centreRow) + (j - centreColumn) * (j - centreColumn));
+            const double distance =
+                std::sqrt((i - centreRow) * (i - centreRow) + (j - centreColumn) * (j - centreColumn));
             const double value = std::clamp(kRadialPeak - kRadialFallPerPixel * distance, 0.0, kRadialPeak);
             pixels[static_cast<size_t>(i) * static_cast<size_t>(width) + static_cast<size_t>(j)] =
                 static_cast<uint8_t>(value);

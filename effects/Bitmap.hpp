@@ -18,7 +18,7 @@ public:
     static Bitmap grey(int width, int height) { return Bitmap(width, height, kGreyBytesPerPixel); }
     static Bitmap colour(int width, int height) { return Bitmap(width, height, kColourBytesPerPixel); }
 
-    // srand(seed), then every byte in buffer order := the low 8 bits of one rand().
+    // seedShowRandom(seed), then every byte in buffer order := the low 8 bits of one nextShowRandom().
     void fillNoise(uint32_t seed);
     // Grey only: byte (row i, column j) := 255 - 2 x the distance of (i, j) from (height / 2,
     // width / 2), clamped to 0..255 and truncated: 255 in the middle, 2 less per pixel of distance.

@@ -1,6 +1,6 @@
 #include "effects/CubeRain.hpp"
 
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 
 namespace tovnik {
 namespace {
@@ -17,7 +17,7 @@ constexpr float kDegreesPerTurn = 360.0f;
 
 struct Face {
     GLfloat normal[3];
-    GLfloat corners[6][3];  // two triangles
+    GLfloat corners[6][3]; // two triangles
 };
 
 // The unit cube, face by face, in the order the list draws it.
@@ -31,16 +31,10 @@ constexpr Face kCubeFaces[] = {
 };
 
 // A random value 0 to 1.
-float randomUnit()
-{
-    return static_cast<float>(rand()) * kInverseRandMax;
-}
+float randomUnit() { return static_cast<float>(nextShowRandom()) * kInverseRandMax; }
 
 // A random value -1 to 1.
-float randomSigned()
-{
-    return (randomUnit() - 0.5f) * 2.0f;
-}
+float randomSigned() { return (randomUnit() - 0.5f) * 2.0f; }
 
 } // namespace
 

@@ -17,7 +17,7 @@ public:
     };
     struct Cube {
         Axes translation;
-        Axes rotation;  // turns
+        Axes rotation; // turns
         Axes scale{1.0f, 1.0f, 1.0f};
     };
 

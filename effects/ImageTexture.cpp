@@ -1,6 +1,8 @@
 #include "effects/ImageTexture.hpp"
 
-#include "show/ShowState.hpp"
+#include "gl/RenderState.hpp"
+
+#include <cstddef>
 
 namespace tovnik {
 namespace {
@@ -62,7 +64,7 @@ void ImageTexture::bind() const
 {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, textureName);
-    const GLint wrap = clampTextures ? GL_CLAMP : GL_REPEAT;
+    const GLint wrap = textureWrapMode();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }

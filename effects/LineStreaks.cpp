@@ -1,6 +1,6 @@
 #include "effects/LineStreaks.hpp"
 
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 
 #include <GL/gl.h>
 
@@ -20,10 +20,7 @@ constexpr GLfloat kWedgeTipColour[4] = {0.1f, 0.3f, 0.2f, 1.0f};
 constexpr GLfloat kWedgeHighColour[4] = {0.0f, 0.1f, 0.0f, 1.0f};
 
 // A random value -0.5 to 0.5.
-float centredRandom()
-{
-    return static_cast<float>(rand()) * kRandomScale - kRandomCentre;
-}
+float centredRandom() { return static_cast<float>(nextShowRandom()) * kRandomScale - kRandomCentre; }
 
 } // namespace
 

@@ -1,10 +1,9 @@
 #include "effects/NoiseLayers.hpp"
 
+#include "base/Random.hpp"
 #include "effects/Bitmap.hpp"
 #include "effects/TexturedQuad.hpp"
-#include "show/GLExtensions.hpp"
-#include "show/Random.hpp"
-#include "show/ShowState.hpp"
+#include "gl/RenderState.hpp"
 
 #include <GL/gl.h>
 
@@ -26,10 +25,10 @@ constexpr float kBarTurnLimit = 3.0f;
 constexpr int kAngleRandomRange = 360;
 
 constexpr double kLevelScale = 0.1;
-// Degrees to radians as the layers have always turned: with 3.14, not pi.
+// Degrees to radians with 3.14, not pi: the layers turn at this rate.
 constexpr double kDegreeFactor = 3.14 / 180;
 constexpr double kAngleWobble = 0.1;
-constexpr double kLevelSlide = 0.00079681276;  // texture shift per unit of level
+constexpr double kLevelSlide = 0.00079681276; // texture shift per unit of level
 
 constexpr GLfloat kLayerColour[4] = {0.1f, 0.1f, 0.1f, 0.1f};
 constexpr GLfloat kLayerDistance = -1.0f;
@@ -59,10 +58,7 @@ std::unique_ptr<ImageTexture> makeNoiseTexture(int size, uint32_t seed)
     return std::make_unique<ImageTexture>(colour);
 }
 
-double barRandom()
-{
-    return (rand() % kBarRandomRange) * kBarRandomUnit - kBarRandomCentre;
-}
+double barRandom() { return (nextShowRandom() % kBarRandomRange) * kBarRandomUnit - kBarRandomCentre; }
 
 void resetTextureMatrix()
 {
@@ -94,7 +90,7 @@ NoiseLayers::NoiseLayers()
     }
 
     for (float& angle : layerAngles) {
-        angle = static_cast<float>(rand() % kAngleRandomRange);
+        angle = static_cast<float>(nextShowRandom() % kAngleRandomRange);
     }
 }
 
@@ -107,9 +103,11 @@ NoiseLayers::~NoiseLayers()
     barVelocities.reset();
 }
 
-void NoiseLayers::setLevel(int sum)
+void NoiseLayers::setLevels(int left, int right)
 {
-    level = static_cast<float>(sum * kLevelScale);
+    levelLeft = left;
+    levelRight = right;
+    level = static_cast<float>((left + right) * kLevelScale);
 }
 
 void NoiseLayers::update(float dt)
@@ -123,8 +121,8 @@ void NoiseLayers::update(float dt)
 
 void NoiseLayers::drawVariant1()
 {
-    const int left = musicLevelLeft;
-    const int right = musicLevelRight;
+    const int left = levelLeft;
+    const int right = levelRight;
     const double s0 = std::sin(layerAngles[0] * kDegreeFactor) * kAngleWobble;
     const double s1 = std::sin(layerAngles[1] * kDegreeFactor) * kAngleWobble;
 
@@ -132,7 +130,7 @@ void NoiseLayers::drawVariant1()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, kLayerDistance);
-    setBlend(true, GL_ONE, GL_ONE);
+    blendWith(GL_ONE, GL_ONE);
 
     resetTextureMatrix();
     const float k = static_cast<float>(left * lastDt * 0.05 + s0);
@@ -151,12 +149,12 @@ void NoiseLayers::drawVariant1()
     resetTextureMatrixToModelView();
 }
 
-// Steps 1 and 2 of variant 2, which variant 3 shares: the turned and shifted model-view and the
+// The first two layers of variant 2, which variant 3 shares: the turned and shifted model-view and the
 // zoomed 8 x 8 layer; the colour stays current.
 void NoiseLayers::placeVariant2Layers()
 {
-    const int left = musicLevelLeft;
-    const int right = musicLevelRight;
+    const int left = levelLeft;
+    const int right = levelRight;
     const double s0 = std::sin(layerAngles[0] * kDegreeFactor) * kAngleWobble;
 
     glMatrixMode(GL_MODELVIEW);
@@ -177,7 +175,7 @@ void NoiseLayers::drawVariant2()
 {
     placeVariant2Layers();
 
-    const int right = musicLevelRight;
+    const int right = levelRight;
     const double s1 = std::sin(layerAngles[1] * kDegreeFactor) * kAngleWobble;
     glLoadIdentity();
     const float l = static_cast<float>(s1 + right * lastDt * 0.2);
@@ -205,11 +203,11 @@ void NoiseLayers::drawBars()
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
 
-    setBlend(true, GL_ONE, GL_ONE);
+    blendWith(GL_ONE, GL_ONE);
     moveAndDrawBars(v, 0, kBrightBarsEnd, kBrightBarColour);
-    setBlend(true, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+    blendWith(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
     moveAndDrawBars(v, kBrightBarsEnd, kDarkBarsEnd, kBrightBarColour);
-    setBlend(false, GL_ZERO, GL_ZERO);
+    glDisable(GL_BLEND);
     moveAndDrawBars(v, kBlackBarsFirst, kBarCount, kBlackBarColour);
 
     glMatrixMode(GL_MODELVIEW);

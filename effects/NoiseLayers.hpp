@@ -22,14 +22,14 @@ public:
     NoiseLayers(const NoiseLayers&) = delete;
     NoiseLayers& operator=(const NoiseLayers&) = delete;
 
-    // `sum` is the left plus the right music level.
-    void setLevel(int sum);
+    // The music's output levels this frame, 0..128 each: they move the layers and set the bars' speed.
+    void setLevels(int left, int right);
     void update(float dt);
 
-    void drawVariant1();  // parts 0 and 16; sets its own additive blending
-    void drawVariant2();  // part 14; blends as the caller set
-    void drawVariant3();  // part 15; blends as the caller set
-    void drawBars();      // part 13; moves the bars three steps
+    void drawVariant1(); // parts 0 and 16; sets its own additive blending
+    void drawVariant2(); // part 14; blends as the caller set
+    void drawVariant3(); // part 15; blends as the caller set
+    void drawBars();     // part 13; moves the bars three steps
 
     // One step of every bar at bar speed v; a bar beyond +-3 moving outward turns back.
     void moveBars(float v);
@@ -40,7 +40,9 @@ public:
     std::unique_ptr<ImageTexture> texture32;
     std::unique_ptr<ImageTexture> texture128;
     std::unique_ptr<ImageTexture> texture8;
-    float level = 0.0f;
+    int levelLeft = 0;
+    int levelRight = 0;
+    float level = 0.0f; // the bars' speed: (left + right) * 0.1
     float spin = 0.0f;
     float lastDt = 0.0f;
     std::array<float, kAngleCount> layerAngles{};

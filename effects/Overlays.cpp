@@ -49,19 +49,10 @@ void drawOverlay(const Overlay& overlay)
 
 } // namespace
 
-void trailOverlay()
-{
-    drawOverlay(kTrail);
-}
+void trailOverlay() { drawOverlay(kTrail); }
 
-void burnOverlay()
-{
-    drawOverlay(kBurn);
-}
+void burnOverlay() { drawOverlay(kBurn); }
 
-void tintOverlay()
-{
-    drawOverlay(kTint);
-}
+void tintOverlay() { drawOverlay(kTint); }
 
 } // namespace tovnik

@@ -2,8 +2,8 @@
 // frames of update and draw on whatever loaded. Drawing runs on an offscreen GL context when one
 // can be made.
 #include "display/GLWindow.hpp"
+#include "gl/GLExtensions.hpp"
 #include "scene/Scene.hpp"
-#include "show/GLExtensions.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +18,7 @@ bool openContextOnce()
         static tovnik::GLWindow window;
         const bool ok = window.open("scene-fuzz", 0, 0, 64, 64, 32, false, false);
         if (ok) {
-            tovnik::loadGLExtensions();
+            tovnik::loadGLExtensions(tovnik::glProcAddress);
         }
         return ok;
     }();

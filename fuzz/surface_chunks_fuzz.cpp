@@ -69,9 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             checkDrawable(mesh);
         }
         break;
-    case kTexture:
-        scene.readChunkTexture(headerFor(qiv::kChunkTexture, 2, body.size()), bodyBytes);
-        break;
+    case kTexture: scene.readChunkTexture(headerFor(qiv::kChunkTexture, 2, body.size()), bodyBytes); break;
     default: {
         const uint8_t known[] = {4, 0, 0, 0, 'a', '.', 't', 'g'};
         scene.readChunkTexture(headerFor(qiv::kChunkTexture, kKnownTextureID, sizeof known), known);

@@ -8,8 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::optional<tovnik::TgaImage> image = tovnik::decodeTga(data, size);
     if (image) {
-        const size_t expected =
-            size_t(image->width) * size_t(image->height) * size_t(image->bytesPerPixel);
+        const size_t expected = size_t(image->width) * size_t(image->height) * size_t(image->bytesPerPixel);
         if (image->pixels.size() != expected || expected + 18 > size) {
             std::abort();
         }

@@ -25,10 +25,7 @@ float minorDeterminant(const Mat4& a, int skipRow, int skipColumn)
 
 } // namespace
 
-Mat4 Mat4::identity()
-{
-    return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-}
+Mat4 Mat4::identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
 
 Mat4 Mat4::translation(const Vec3& v)
 {

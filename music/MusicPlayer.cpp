@@ -1,9 +1,7 @@
 #include "music/MusicPlayer.hpp"
 
-#include "archive/Archive.hpp"
-#include "archive/EmbeddedImages.hpp"
+#include "base/Trace.hpp"
 #include "music/NoiseDSP.hpp"
-#include "show/ShowState.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,8 @@ bool MusicPlayer::init(bool soundEnabled, int frequency, void* window)
             if (!audio_.init(AudioSystem::kNullDevice, frequency, window)) {
                 return false;
             }
+            // The fallback is confirmed by asking for the same output again, which succeeds only
+            // while that output is the one open.
             if (!audio_.init(AudioSystem::kNullDevice, frequency, window)) {
                 return false;
             }
@@ -35,33 +35,31 @@ bool MusicPlayer::init(bool soundEnabled, int frequency, void* window)
     return true;
 }
 
-bool MusicPlayer::load(const char* name, uint32_t flags)
+bool MusicPlayer::load(const EmbeddedArchive& image, const char* name, uint32_t flags)
 {
-    EmbeddedArchive image = musicImage();
-    uint8_t* extracted = nullptr;
-    uint32_t size = 0;
-    if (!extractArchiveFile(&extracted, &size, name, &image, nullptr)) {
+    ExtractedEntry module = extractEntry(image, name);
+    if (!module) {
         return false;
     }
-    return loadModule(extracted, size, flags);
+    return loadModule(module.bytes.release(), module.size, flags);
 }
 
 bool MusicPlayer::loadModule(uint8_t* extracted, uint32_t size, uint32_t flags)
 {
     music = audio_.loadModule(extracted, size, flags);
     audio_.prebuffer(music);
-    std::free(extracted);  // the audio layer holds its own copy of the module
+    std::free(extracted); // the audio layer holds its own copy of the module
     if (music == 0) {
         return false;
     }
-    std::printf("marker %i\n", static_cast<int>(music));
+    trace("marker %i\n", static_cast<int>(music));
     return true;
 }
 
 void MusicPlayer::play()
 {
     if (audio_.play(music)) {
-        std::printf("Playing MP3 %i\n", static_cast<int>(music));
+        trace("Playing MP3 %i\n", static_cast<int>(music));
         playing = 1;
     }
 }
@@ -94,7 +92,7 @@ void MusicPlayer::setDSP(bool on)
     }
     dspEnabled = on;
     if (on) {
-        dspHandle = audio_.setDSP(music, &MusicPlayer::noiseDSP, &dspRandom_);
+        dspHandle = audio_.setDSP(music, &MusicPlayer::noiseDSP, &noise_);
     } else {
         audio_.removeDSP(music, dspHandle);
         dspHandle = 0;
@@ -103,13 +101,14 @@ void MusicPlayer::setDSP(bool on)
 
 void MusicPlayer::noiseDSP(uint32_t, uint32_t, void* buffer, uint32_t length, void* user)
 {
-    float strength = dspStrength.load(std::memory_order_relaxed);
+    auto& noise = *static_cast<NoiseState*>(user);
+    float strength = noise.strength.load(std::memory_order_relaxed);
     if (!(strength > 0.0f)) {
-        strength = 0.0f;  // also a NaN
+        strength = 0.0f; // also a NaN
     } else if (strength > kMaxDSPStrength) {
         strength = kMaxDSPStrength;
     }
-    applyNoise(static_cast<int16_t*>(buffer), length, strength, *static_cast<RandomGenerator*>(user));
+    applyNoise(static_cast<int16_t*>(buffer), length, strength, noise.random);
 }
 
 } // namespace tovnik

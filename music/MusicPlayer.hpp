@@ -1,11 +1,13 @@
 #pragma once
-// The show's soundtrack: plays the Impulse Tracker module "g.it" from the music image through the
-// audio layer, reports the output level of each channel (0..128) once per frame, switches the
+// The show's soundtrack: plays an Impulse Tracker module from an archive image through the audio
+// layer, reports the output level of each channel (0..128) once per frame, switches the
 // noise effect on the output and stops at the end. Called from the main thread only; the noise
 // effect runs on the audio thread with a random generator of its own.
+#include "archive/Archive.hpp"
 #include "audio/AudioSystem.hpp"
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 
+#include <atomic>
 #include <cstdint>
 
 namespace tovnik {
@@ -19,8 +21,8 @@ public:
 
     // Opens the default device, or the null output when there is none; then starts the output.
     bool init(bool soundEnabled, int frequency, void* window);
-    // Extracts `name` from the music image and loads it as the module.
-    bool load(const char* name, uint32_t flags);
+    // Extracts `name` from the image and loads it as the module.
+    bool load(const EmbeddedArchive& image, const char* name, uint32_t flags);
     // Loads the module from a malloc'd buffer, which it frees once the module is taken.
     bool loadModule(uint8_t* extracted, uint32_t size, uint32_t flags);
     void play();
@@ -28,21 +30,31 @@ public:
     bool shutdown();
     // Left and right output level, 0..128 each; 0 when no music plays.
     void getLevels(int* left, int* right) const;
-    // Attaches the noise effect (strength dspStrength) or removes it; the same state again does nothing.
+    // Attaches the noise effect or removes it; the same state again does nothing.
     void setDSP(bool on);
+    // The noise effect's strength, read by the audio thread on every block; clamped there to 0..1.
+    void setNoiseStrength(float strength) { noise_.strength.store(strength, std::memory_order_relaxed); }
+    float noiseStrength() const { return noise_.strength.load(std::memory_order_relaxed); }
 
     AudioSystem& audio() { return audio_; }
 
-    uint32_t music = 0;      // module handle, 0 when none is loaded
-    int playing = 0;         // 1 once play has succeeded
-    uint32_t dspHandle = 0;  // handle of the attached noise effect, 0 when none
+    uint32_t music = 0;     // module handle, 0 when none is loaded
+    int playing = 0;        // 1 once play has succeeded
+    uint32_t dspHandle = 0; // handle of the attached noise effect, 0 when none
     bool dspEnabled = false;
 
 private:
     static void noiseDSP(uint32_t dsp, uint32_t module, void* buffer, uint32_t length, void* user);
 
+    // What the noise effect reads on the audio thread: a generator of its own, so the show's
+    // sequence stays exact, and the strength the main thread sets.
+    struct NoiseState {
+        RandomGenerator random;
+        std::atomic<float> strength{0.0f};
+    };
+
     AudioSystem audio_;
-    RandomGenerator dspRandom_;  // used only by the noise effect, on the audio thread
+    NoiseState noise_;
 };
 
 } // namespace tovnik

@@ -4,7 +4,7 @@
 // s = the low 16 bits of (r - x) * x read as signed, and the new sample is the low 16 bits of
 // (x - s) * strength + x, computed in single precision and truncated toward zero: no clipping, a
 // result outside the 16-bit range wraps. Strength 0 leaves every sample as it is.
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,13 +9,13 @@
 namespace tovnik::qiv {
 
 // File header.
-constexpr uint32_t kMagic = 0x56495141;       // the bytes "AQIV" read as one little-endian word
-constexpr uint32_t kHeaderWord = 0x3DCCCCCD;  // the float 0.1; the loader skips it
+constexpr uint32_t kMagic = 0x56495141;      // the bytes "AQIV" read as one little-endian word
+constexpr uint32_t kHeaderWord = 0x3DCCCCCD; // the float 0.1; the loader skips it
 constexpr size_t kFileHeaderSize = 8;
 
 // Chunk header: type, id, size, name.
 constexpr size_t kChunkHeaderSize = 76;
-constexpr size_t kNameFieldSize = 64;  // NUL-terminated, at most 63 characters, zero-padded
+constexpr size_t kNameFieldSize = 64; // NUL-terminated, at most 63 characters, zero-padded
 constexpr size_t kMaxNameLength = kNameFieldSize - 1;
 
 // A chunk header as the loader hands it to a chunk reader: `name` is always NUL-terminated here,
@@ -43,7 +43,7 @@ constexpr uint32_t kChunkConnections = 0x0A00D000;
 constexpr uint32_t kChunkAudio = 0x0A00E000;
 
 // Node type identifiers, stored in Node::nodeType.
-constexpr uint32_t kNodeTypeNode = 0xA0000000;  // also SkinCluster and AudioNode
+constexpr uint32_t kNodeTypeNode = 0xA0000000; // also SkinCluster and AudioNode
 constexpr uint32_t kNodeTypeCamera = 0xA0001000;
 constexpr uint32_t kNodeTypeLight = 0xA0002000;
 constexpr uint32_t kNodeTypeJoint = 0xA0003000;
@@ -70,7 +70,7 @@ constexpr uint32_t kAttrColorRed = 0x10C0;
 constexpr uint32_t kAttrColorGreen = 0x10D0;
 constexpr uint32_t kAttrColorBlue = 0x10E0;
 constexpr uint32_t kAttrCodeStep = 0x10;
-constexpr int kTransformCurveCount = 10;  // nine components and visibility
+constexpr int kTransformCurveCount = 10; // nine components and visibility
 
 // Fixed body sizes and record sizes.
 constexpr size_t kTransformBodySize = 60;    // translate, rotate, scale, rotatePivot, scalePivot
@@ -83,7 +83,7 @@ constexpr size_t kConnectionRecordSize = 12; // curve id, target id, attribute c
 constexpr size_t kMaterialHeaderSize = 52;   // three RGBA colours, texture count
 constexpr size_t kMaterialReferenceSize = 8; // texture id, value
 constexpr int kMaxMaterialTextures = 2;
-constexpr size_t kInfoBodySize = 536;        // the size of the exporter's INFO block
+constexpr size_t kInfoBodySize = 536; // the size of an INFO block
 
 // MESH body, per face: 3 corner indices, 6 floats per UV set, 9 normal floats, 3 face-vector floats.
 constexpr int kIndicesPerFace = 3;
@@ -96,7 +96,7 @@ constexpr size_t kMaxTextureNameLength = 511;
 constexpr size_t kTextureTrailerSize = 8;
 
 // Curve extrapolation and tangent types.
-constexpr int32_t kInfinityCycle = 2;  // any other value holds the end key's value
+constexpr int32_t kInfinityCycle = 2; // any other value holds the end key's value
 constexpr int32_t kTangentStep = 1;
 constexpr int32_t kTangentLinear = 2;
 constexpr int32_t kTangentFlat = 3;

@@ -1,8 +1,7 @@
 #include "scene/Scene.hpp"
 
-#include "archive/Archive.hpp"
-#include "archive/ByteReader.hpp"
-#include "archive/EmbeddedImages.hpp"
+#include "base/ByteReader.hpp"
+#include "base/Trace.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,33 +47,27 @@ void printCount(const char* format, size_t count)
 {
     char line[kCountsBufferSize];
     std::snprintf(line, sizeof line, format, static_cast<int>(count));
-    std::fputs(line, stderr);
+    traceError("%s", line);
 }
 
 void printClearStep(const char* line)
 {
-    std::printf("%s", line);
+    trace("%s", line);
     std::fflush(nullptr);
 }
 
 } // namespace
 
-Scene::~Scene()
-{
-    clear();
-}
+Scene::~Scene() { clear(); }
 
-uint32_t Scene::load(const char* fileName)
+uint32_t Scene::load(const EmbeddedArchive& image, const char* fileName)
 {
-    EmbeddedArchive archive = dataImage();
-    uint8_t* buffer = nullptr;
-    uint32_t size = 0;
-    if (!extractArchiveFile(&buffer, &size, fileName, &archive, nullptr)) {
+    textureImage_ = image;
+    const ExtractedEntry file = extractEntry(image, fileName);
+    if (!file) {
         return kLoadNotExtracted;
     }
-    const uint32_t result = loadFromMemory(buffer, size);
-    std::free(buffer);
-    return result;
+    return loadFromMemory(file.bytes.get(), file.size);
 }
 
 uint32_t Scene::loadFromMemory(const uint8_t* data, size_t size)
@@ -91,8 +84,8 @@ uint32_t Scene::loadFromMemory(const uint8_t* data, size_t size)
         if (chunk.size > size - bodyOffset) {
             break;
         }
-        std::printf("chunk id   : %i\n", static_cast<int>(chunk.id));
-        std::printf("chunk size : %i\n", static_cast<int>(chunk.size + qiv::kChunkHeaderSize));
+        trace("chunk id   : %i\n", static_cast<int>(chunk.id));
+        trace("chunk size : %i\n", static_cast<int>(chunk.size + qiv::kChunkHeaderSize));
         dispatchChunk(chunk, data + bodyOffset);
         offset = bodyOffset + chunk.size;
     }
@@ -104,56 +97,49 @@ void Scene::dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body)
 {
     switch (header.type) {
     case qiv::kChunkTransform:
-        std::printf("TRANSFORM\n");
+        trace("TRANSFORM\n");
         readChunkTransform(header, body);
         break;
-    case qiv::kChunkJoint:
-        readChunkJoint(header, body);
-        break;
+    case qiv::kChunkJoint: readChunkJoint(header, body); break;
     case qiv::kChunkMesh:
-        std::printf("MESH\n");
+        trace("MESH\n");
         readChunkMesh(header, body);
         break;
     case qiv::kChunkLight:
-        std::printf("LIGHT\n");
+        trace("LIGHT\n");
         readChunkLight(header, body);
         break;
     case qiv::kChunkCamera:
-        std::printf("CAMERA\n");
+        trace("CAMERA\n");
         readChunkCamera(header, body);
         break;
     case qiv::kChunkAnimCurve:
-        std::printf("ANIMKURVE\n");
+        trace("ANIMKURVE\n");
         readChunkAnimCurve(header, body);
         break;
     case qiv::kChunkSkin:
-        std::printf("SKIN\n");
+        trace("SKIN\n");
         readChunkSkinCluster(header, body);
         break;
     case qiv::kChunkMaterial:
-        std::printf("MATERIAL\n");
+        trace("MATERIAL\n");
         readChunkMaterial(header, body);
         break;
-    case qiv::kChunkHierarchy:
-        readChunkHierarchy(header, body);
-        break;
-    case qiv::kChunkInfo:
-        std::printf("INFO\n");
-        break;
+    case qiv::kChunkHierarchy: readChunkHierarchy(header, body); break;
+    case qiv::kChunkInfo: trace("INFO\n"); break;
     case qiv::kChunkTexture:
-        std::printf("TEXTURE\n");
+        trace("TEXTURE\n");
         readChunkTexture(header, body);
         break;
     case qiv::kChunkConnections:
-        std::printf("KURVEKONNECT\n");
+        trace("KURVEKONNECT\n");
         readChunkConnections(header, body);
         break;
     case qiv::kChunkAudio:
-        std::printf("AUDIO\n");
+        trace("AUDIO\n");
         readChunkAudio(header, body);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -265,7 +251,7 @@ void Scene::readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* 
         static_cast<size_t>(recordCount) > reader.remaining() / sizeof(int32_t)) {
         return;
     }
-    std::printf("skin numVertices %i\n", recordCount);
+    trace("skin numVertices %i\n", recordCount);
     std::vector<SkinVertex> pSkinMap(static_cast<size_t>(recordCount));
     for (SkinVertex& record : pSkinMap) {
         const int32_t influences = reader.i32();
@@ -282,21 +268,20 @@ void Scene::readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* 
             weight = reader.f32();
         }
     }
-    std::printf("readChunkSkinCluster %i %i\n", recordCount,
-                static_cast<int>(reinterpret_cast<intptr_t>(pSkinMap.data())));
+    trace("readChunkSkinCluster %i %i\n", recordCount, static_cast<int>(reinterpret_cast<intptr_t>(pSkinMap.data())));
 
     SkinCluster& skin = skins.emplace_back();
     deformedMeshes.push_back(skin.attachMesh(*mesh));
     // More records than vertices: the extra ones are dropped; fewer: the rest keep the bind pose.
     const int count = recordCount < skin.numVertices ? recordCount : skin.numVertices;
     skin.setSkinMap(count, pSkinMap.data());
-    std::printf("delete pSkinMap\n");
-    std::printf("push_back skin\n");
+    trace("delete pSkinMap\n");
+    trace("push_back skin\n");
 }
 
 void Scene::readChunkHierarchy(const qiv::ChunkHeader& header, const uint8_t* body)
 {
-    static const char* const kHello = "hello";
+    static const char* const kHierarchyMarker = "hello"; // the tag every hierarchy trace line carries
     ByteReader reader(body, header.size);
     const uint32_t recordCount = reader.u32();
     for (uint32_t record = 0; record < recordCount && reader.ok(); ++record) {
@@ -305,13 +290,13 @@ void Scene::readChunkHierarchy(const qiv::ChunkHeader& header, const uint8_t* bo
         if (!reader.ok()) {
             break;
         }
-        std::printf("%i %i (%s)\n", static_cast<int>(parentID), static_cast<int>(childCount), kHello);
+        trace("%i %i (%s)\n", static_cast<int>(parentID), static_cast<int>(childCount), kHierarchyMarker);
         for (uint32_t i = 0; i < childCount; ++i) {
             const uint32_t childID = reader.u32();
             if (!reader.ok()) {
                 break;
             }
-            std::printf("\t + %i (%s)\n", static_cast<int>(childID), kHello);
+            trace("\t + %i (%s)\n", static_cast<int>(childID), kHierarchyMarker);
             DagNode* parentNode = asDagNode(findNodeById(parentID));
             DagNode* child = asDagNode(findNodeById(childID));
             // Only hierarchy nodes connect, never into a cycle, and a child has one parent at a
@@ -346,10 +331,7 @@ void Scene::readChunkConnections(const qiv::ChunkHeader& header, const uint8_t* 
     }
 }
 
-void Scene::readChunkAudio(const qiv::ChunkHeader&, const uint8_t*)
-{
-    audios.emplace_back();
-}
+void Scene::readChunkAudio(const qiv::ChunkHeader&, const uint8_t*) { audios.emplace_back(); }
 
 uint32_t Scene::applyConnection(AnimCurve& curve, uint32_t targetID, uint32_t code)
 {
@@ -408,7 +390,7 @@ void Scene::link()
         }
     }
     for (size_t i = 0; i < meshes.size(); ++i) {
-        std::printf("%i - %i\n", static_cast<int>(i), static_cast<int>(meshes[i].nodeID));
+        trace("%i - %i\n", static_cast<int>(i), static_cast<int>(meshes[i].nodeID));
     }
     for (Joint& joint : joints) {
         if (joint.isAnimated()) {

@@ -10,6 +10,7 @@
 // Chunk readers take the chunk header and its first body byte; the loader guarantees that
 // header.size body bytes follow. The MESH, MATERIAL and TEXTURE readers live in
 // SceneSurfaceChunks.cpp, the others in Scene.cpp.
+#include "archive/Archive.hpp"
 #include "scene/ChunkFormat.hpp"
 #include "scene/nodes/AnimCurve.hpp"
 #include "scene/nodes/AudioNode.hpp"
@@ -50,9 +51,10 @@ public:
     Scene& operator=(const Scene&) = delete;
     ~Scene();
 
-    // Extracts fileName from the data image and loads it.
-    uint32_t load(const char* fileName);
-    // Loads a scene file held in memory (the bytes stay the caller's).
+    // Extracts fileName from the image and loads it; its textures load from the same image.
+    uint32_t load(const EmbeddedArchive& image, const char* fileName);
+    // Loads a scene file held in memory (the bytes stay the caller's); its textures load from the
+    // image the last load() named, or from none.
     uint32_t loadFromMemory(const uint8_t* data, size_t size);
 
     // Advances the clock by speed * 0.29999998 * step and brings every node up to that time.
@@ -105,7 +107,8 @@ public:
 private:
     void dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body);
 
-    int maxLights_ = -1;  // GL_MAX_LIGHTS, asked once on the first draw
+    EmbeddedArchive textureImage_; // where the scene's textures load from
+    int maxLights_ = -1;           // GL_MAX_LIGHTS, asked once on the first draw
 };
 
 } // namespace tovnik

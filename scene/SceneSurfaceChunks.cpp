@@ -3,7 +3,7 @@
 // name them.
 #include "scene/Scene.hpp"
 
-#include "archive/ByteReader.hpp"
+#include "base/ByteReader.hpp"
 
 #include <algorithm>
 #include <string>
@@ -34,6 +34,7 @@ void Scene::readChunkTexture(const qiv::ChunkHeader& header, const uint8_t* body
 
     Texture texture;
     texture.setFileName(fileName);
+    texture.image = textureImage_;
     texture.nodeID = header.id;
     texture.name = header.name;
     textures.push_back(texture);

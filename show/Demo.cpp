@@ -1,182 +1,157 @@
 #include "show/Demo.hpp"
 
+#include "archive/EmbeddedImages.hpp"
 #include "display/GLWindow.hpp"
-#include "effects/CubeRain.hpp"
-#include "effects/LineStreaks.hpp"
-#include "effects/NoiseLayers.hpp"
 #include "effects/Overlays.hpp"
+#include "gl/GLExtensions.hpp"
 #include "music/MusicPlayer.hpp"
 #include "scene/Scene.hpp"
-#include "show/GLExtensions.hpp"
 #include "show/MillisecondClock.hpp"
-#include "show/Random.hpp"
-#include "show/ShowState.hpp"
+#include "show/ShowEffects.hpp"
 
 #include <GL/gl.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace tovnik {
 namespace {
 
-constexpr int kCubeCount = 500;
-constexpr int kStreakCount = 300;
-constexpr float kStreakAmplitude = 0.3f;
-constexpr int kMusicFrequency = 44100;
-constexpr int kScrollySlot = 8;
+constexpr const char* kModuleName = "g.it";
 
-struct SceneFile {
-    int slot;
-    const char* name;
-};
-
-// The order of the loads is the order of the calls at start-up.
-constexpr SceneFile kSceneFiles[] = {
-    {1, "noise_far.qiv"}, {2, "noise_close.qiv"}, {8, "scrolly.qiv"}, {3, "blood.qiv"},   {4, "fall.qiv"},
-    {5, "man.qiv"},       {6, "cube.qiv"},        {7, "poems.qiv"},   {9, "credits.qiv"}, {10, "blanker.qiv"},
-};
+// The scene parts' rows, in the order their files load at start-up.
+std::vector<const PartRow*> scenesInLoadOrder()
+{
+    std::vector<const PartRow*> rows;
+    for (const PartRow& row : showParts()) {
+        if (row.sceneFile != nullptr) {
+            rows.push_back(&row);
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const PartRow* a, const PartRow* b) { return a->loadOrder < b->loadOrder; });
+    return rows;
+}
 
 } // namespace
 
-Demo::Demo(DemoOptions options) : options_(std::move(options))
-{
-    resetShowState();
-    glitchRoll = rand();
-    schedule.fillShowWindows();
-}
+Demo::Demo(DemoOptions options) : options_(std::move(options)) { schedule_.fillShowWindows(); }
 
-Demo::~Demo()
-{
-    shutdown();
-}
+Demo::~Demo() { shutdown(); }
 
 bool Demo::init()
 {
-    window = std::make_unique<GLWindow>();
-    if (!window->open("tovnik", 0, 0, 640, 480, 32, options_.fullscreen, options_.vsync)) {
+    window_ = std::make_unique<GLWindow>();
+    if (!window_->open("tovnik", 0, 0, 640, 480, 32, options_.fullscreen, options_.vsync)) {
         return false;
     }
 
-    cubeRain = std::make_unique<CubeRain>();
-    cubeRain->buildCubeList();
-    cubeRain->allocate(kCubeCount);
-    cubeRain->scatter();
-    cubeRain->reset();
-    noiseLayers = std::make_unique<NoiseLayers>();
-    lineStreaks = std::make_unique<LineStreaks>();
-    lineStreaks->init(kStreakCount, kStreakAmplitude);
-
-    loadGLExtensions();
+    effects_ = std::make_unique<ShowEffects>();
+    loadGLExtensions(glProcAddress);
     loadScenes();
 
-    partTypes = std::make_unique<int[]>(partCount);
-    fillPartTypes(partTypes.get());
-
     setStartupGLState();
-    for (int slot = 0; slot < partCount; ++slot) {
-        scenes[slot].draw();
+    for (int part = 0; part < kPartCount; ++part) {
+        scenes_[part].draw();
     }
 
-    music = std::make_unique<MusicPlayer>(options_.offlineAudio);
-    music->init(true, kMusicFrequency, window->nativeHandle());
-    music->load("g.it", 0);
+    music_ = std::make_unique<MusicPlayer>(options_.offlineAudio);
+    music_->init(true, kMusicFrequency, window_->nativeHandle());
+    music_->load(musicImage(), kModuleName, 0);
 
-    clock = std::make_unique<FrameClock>();
-    music->play();
-    clock->start(timeGetTime());
+    clock_ = std::make_unique<FrameClock>();
+    music_->play();
+    clock_->start(timeGetTime());
     return true;
 }
 
 void Demo::loadScenes()
 {
-    scenes = std::make_unique<Scene[]>(partCount);
-    for (const SceneFile& file : kSceneFiles) {
-        scenes[file.slot].load(file.name);
+    scenes_ = std::make_unique<Scene[]>(kPartCount);
+    const std::vector<const PartRow*> rows = scenesInLoadOrder();
+    for (const PartRow* row : rows) {
+        scenes_[partIndex(row->part)].load(dataImage(), row->sceneFile);
     }
-    for (const SceneFile& file : kSceneFiles) {
-        scenes[file.slot].speed = 1.0f;
+    for (const PartRow* row : rows) {
+        scenes_[partIndex(row->part)].speed = 1.0f;
     }
-    scenes[kScrollySlot].time = 0.0f;
+    scenes_[partIndex(Part::Scrolly)].time = 0.0f;
 }
 
 void Demo::run()
 {
-    window->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    while (!quitRequested) {
+    window_->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    while (!quitRequested_) {
         drawFrame();
-        if (showTime > kMusicStopTime) {
-            music->stop();
+        if (frame_.showTime > kMusicStopTime) {
+            music_->stop();
         }
-        if (showTime > kShowEndTime) {
-            quitRequested = true;
+        if (frame_.showTime > kShowEndTime) {
+            quitRequested_ = true;
         }
     }
 }
 
 void Demo::drawFrame()
 {
-    music->getLevels(&musicLevelLeft, &musicLevelRight);
+    music_->getLevels(&frame_.levelLeft, &frame_.levelRight);
     clearForFrame();
 
-    const float step = scaledStep();
-    showTime = static_cast<float>(showTime + step * 0.01);
-    updateGlitch();
+    frame_.step = scaledStep();
+    frame_.showTime = static_cast<float>(frame_.showTime + frame_.step * 0.01);
+    glitch_.update(clock_->frameStep, frame_.showTime, *music_);
 
-    for (int part = 0; part < partCount; ++part) {
-        if (partTypes[part] > kPartOff && isPartActive(part)) {
-            renderPart(part);
-            if (partTypes[part] == kPartScene) {
-                scenes[part].update(step);
-                scenes[part].draw();
+    const PartContext context{frame_, *effects_, glitch_};
+    for (const PartRow& row : showParts()) {
+        if (row.kind != PartKind::Off && isPartActive(row.part)) {
+            renderPart(row.part, context);
+            if (row.kind == PartKind::Scene) {
+                Scene& scene = scenes_[partIndex(row.part)];
+                scene.update(frame_.step);
+                scene.draw();
             }
         }
     }
     ++framesDrawn_;
-    if (options_.frameDrawn) {
-        options_.frameDrawn(*this);
+    if (options_.frameDrawn && !options_.frameDrawn(*this)) {
+        quitRequested_ = true;
     }
-    window->swapBuffers();
-    clock->frameDrawn(timeGetTime());
-    pumpMessage();
+    window_->swapBuffers();
+    clock_->frameDrawn(timeGetTime());
+    if (pumpMessage()) {
+        quitRequested_ = true;
+    }
 }
 
 void Demo::clearForFrame()
 {
-    clearMode = chooseClearMode(showTime);
-    switch (clearMode) {
-    case 0:
-        window->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        break;
-    case 1:
-        trailOverlay();
-        break;
-    case 2:
-        window->clear(GL_DEPTH_BUFFER_BIT);
+    switch (chooseClearMode(frame_.showTime)) {
+    case ClearMode::ColourAndDepth: window_->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); break;
+    case ClearMode::Trail: trailOverlay(); break;
+    case ClearMode::Burn:
+        window_->clear(GL_DEPTH_BUFFER_BIT);
         burnOverlay();
         break;
-    case 3:
-        window->clear(GL_DEPTH_BUFFER_BIT);
+    case ClearMode::Tint:
+        window_->clear(GL_DEPTH_BUFFER_BIT);
         tintOverlay();
         break;
-    default:
-        break;
+    case ClearMode::Nothing: break;
     }
 }
 
 void Demo::shutdown()
 {
-    if (music) {
-        music->stop();
-        music->shutdown();
-        music.reset();
+    if (music_) {
+        music_->stop();
+        music_->shutdown();
+        music_.reset();
     }
-    partTypes.reset();
-    clock.reset();
-    lineStreaks.reset();
-    noiseLayers.reset();
-    cubeRain.reset();
-    scenes.reset();
-    if (window) {
-        window->close();
-        window.reset();
+    clock_.reset();
+    effects_.reset();
+    scenes_.reset();
+    if (window_) {
+        window_->close();
+        window_.reset();
     }
 }
 

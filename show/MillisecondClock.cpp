@@ -8,10 +8,7 @@ bool driven = false;
 uint32_t drivenMs = 0;
 } // namespace
 
-uint32_t timeGetTime()
-{
-    return driven ? drivenMs : static_cast<uint32_t>(SDL_GetTicks());
-}
+uint32_t timeGetTime() { return driven ? drivenMs : static_cast<uint32_t>(SDL_GetTicks()); }
 
 void driveMillisecondClock(uint32_t ms)
 {
@@ -19,9 +16,6 @@ void driveMillisecondClock(uint32_t ms)
     drivenMs = ms;
 }
 
-void useSystemMillisecondClock()
-{
-    driven = false;
-}
+void useSystemMillisecondClock() { driven = false; }
 
 } // namespace tovnik

@@ -1,7 +1,7 @@
 // The yardstick for start-up time: a bare SDL2 + OpenGL program that opens a 640 x 480 window with
 // the show's pixel format, clears, swaps once and quits.
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 int main(int, char**)
 {

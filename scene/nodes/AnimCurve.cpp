@@ -39,8 +39,8 @@ void smoothPair(const std::vector<Key>& keys, size_t k, Tangent& in, Tangent& ou
     const bool hasNext = k + 1 < n;
     if (hasPrevious && hasNext) {
         const float span = keys[k + 1].time - keys[k - 1].time;
-        const float slope = span < kSmoothMinSpan ? AnimCurve::kVerticalSlope
-                                                  : (keys[k + 1].value - keys[k - 1].value) / span;
+        const float slope =
+            span < kSmoothMinSpan ? AnimCurve::kVerticalSlope : (keys[k + 1].value - keys[k - 1].value) / span;
         const float before = keys[k].time - keys[k - 1].time;
         const float after = keys[k + 1].time - keys[k].time;
         in = {before, slope * before};
@@ -60,9 +60,7 @@ bool sideTangent(int32_t type, const Key& key, const Key* neighbour, bool outSid
 {
     const float sign = outSide ? 1.0f : -1.0f;
     switch (type) {
-    case qiv::kTangentStep:
-        tangent = {0.0f, 0.0f};
-        return true;
+    case qiv::kTangentStep: tangent = {0.0f, 0.0f}; return true;
     case qiv::kTangentLinear:
     case qiv::kTangentLinear2:
         tangent = neighbour ? Tangent{sign * (neighbour->time - key.time), sign * (neighbour->value - key.value)}
@@ -71,8 +69,7 @@ bool sideTangent(int32_t type, const Key& key, const Key* neighbour, bool outSid
     case qiv::kTangentFlat:
         tangent = neighbour ? Tangent{sign * (neighbour->time - key.time), 0.0f} : Tangent{0.0f, 0.0f};
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -118,15 +115,9 @@ float cycleAfter(float t, float last, float range)
 
 } // namespace
 
-AnimCurve::AnimCurve()
-{
-    nodeType = qiv::kNodeTypeAnimCurve;
-}
+AnimCurve::AnimCurve() { nodeType = qiv::kNodeTypeAnimCurve; }
 
-void AnimCurve::draw()
-{
-    drawGraph();
-}
+void AnimCurve::draw() { drawGraph(); }
 
 void AnimCurve::computeTangents()
 {

@@ -25,7 +25,7 @@ public:
 
     AnimCurve();
 
-    // Slot 1: the debug graph.
+    // The debug graph; the show never draws it.
     void draw() override;
     void drawGraph();
 
@@ -35,7 +35,7 @@ public:
     float evaluate(float t);
 
     std::vector<Key> keys;
-    std::vector<float> tangents;  // per key: in x, in y, out x, out y
+    std::vector<float> tangents; // per key: in x, in y, out x, out y
     int32_t segmentStart = 0;
     int32_t segmentEnd = 0;
     int32_t segmentIsStep = 0;
@@ -44,7 +44,7 @@ public:
     float value = 0.0f;
     float lastTime = 0.0f;
     float segmentOrigin = 0.0f;
-    float cubic[4] = {};  // a3, a2, a1, a0
+    float cubic[4] = {}; // a3, a2, a1, a0
 
 private:
     void findSegment(float t);

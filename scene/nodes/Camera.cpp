@@ -9,10 +9,7 @@ constexpr float kMarkerPointSize = 20.0f;
 
 } // namespace
 
-Camera::Camera()
-{
-    nodeType = qiv::kNodeTypeCamera;
-}
+Camera::Camera() { nodeType = qiv::kNodeTypeCamera; }
 
 void Camera::draw()
 {

@@ -1,5 +1,7 @@
 #include "scene/nodes/DagNode.hpp"
 
+#include "base/Trace.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,16 +11,12 @@ namespace {
 
 bool takesWorldMatrix(uint32_t nodeType)
 {
-    return nodeType == qiv::kNodeTypeJoint || nodeType == qiv::kNodeTypeTransform ||
-           nodeType == qiv::kNodeTypeDagNode;
+    return nodeType == qiv::kNodeTypeJoint || nodeType == qiv::kNodeTypeTransform || nodeType == qiv::kNodeTypeDagNode;
 }
 
 } // namespace
 
-DagNode::DagNode() : local(Mat4::identity()), world(Mat4::identity())
-{
-    nodeType = qiv::kNodeTypeDagNode;
-}
+DagNode::DagNode() : local(Mat4::identity()), world(Mat4::identity()) { nodeType = qiv::kNodeTypeDagNode; }
 
 DagNode::~DagNode()
 {
@@ -32,20 +30,11 @@ void DagNode::updateWorldMatrix(const DagNode&) {}
 
 void DagNode::updateRootMatrix() {}
 
-const float* DagNode::worldMatrix() const
-{
-    return nullptr;
-}
+const float* DagNode::worldMatrix() const { return nullptr; }
 
-const float* DagNode::localMatrix() const
-{
-    return nullptr;
-}
+const float* DagNode::localMatrix() const { return nullptr; }
 
-void DagNode::addChild(DagNode* child)
-{
-    children.push_back(child);
-}
+void DagNode::addChild(DagNode* child) { children.push_back(child); }
 
 void DagNode::removeChild(const DagNode* child)
 {
@@ -64,10 +53,7 @@ bool DagNode::hasAncestorOrSelf(const DagNode* node) const
     return false;
 }
 
-void DagNode::propagateMatrices()
-{
-    propagateMatricesBelow(0);
-}
+void DagNode::propagateMatrices() { propagateMatricesBelow(0); }
 
 void DagNode::propagateMatricesBelow(int depth)
 {
@@ -82,10 +68,7 @@ void DagNode::propagateMatricesBelow(int depth)
     }
 }
 
-void DagNode::propagateVisibility(uint8_t flag)
-{
-    propagateVisibilityBelow(flag, 0);
-}
+void DagNode::propagateVisibility(uint8_t flag) { propagateVisibilityBelow(flag, 0); }
 
 void DagNode::propagateVisibilityBelow(uint8_t flag, int depth)
 {
@@ -105,13 +88,10 @@ void DagNode::propagateVisibilityBelow(uint8_t flag, int depth)
 
 void DagNode::print() const
 {
-    std::printf("parent: %i numChild: %i\n", static_cast<int>(reinterpret_cast<intptr_t>(parent)), numChild());
+    trace("parent: %i numChild: %i\n", static_cast<int>(reinterpret_cast<intptr_t>(parent)), numChild());
     printNode();
 }
 
-DagNode* asDagNode(Node* node)
-{
-    return dynamic_cast<DagNode*>(node);
-}
+DagNode* asDagNode(Node* node) { return dynamic_cast<DagNode*>(node); }
 
 } // namespace tovnik

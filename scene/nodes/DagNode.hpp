@@ -1,8 +1,8 @@
 #pragma once
 // A node of the spatial hierarchy (transforms, joints, meshes, lights, cameras): local and world
 // matrices, a parent, children in hierarchy-chunk order, and the visible and intermediate flags.
-// Virtual slots after Node's: computeLocalMatrix, updateWorldMatrix, updateRootMatrix, worldMatrix,
-// localMatrix. Links to parent and children are non-owning pointers into the scene's arrays.
+// Subclasses may override how the local and world matrices are made. Links to parent and children are non-owning
+// pointers into the scene's arrays.
 #include "math/Mat4.hpp"
 #include "scene/nodes/Node.hpp"
 

@@ -1,5 +1,7 @@
 #include "scene/nodes/Joint.hpp"
 
+#include "base/Trace.hpp"
+
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -11,19 +13,14 @@ constexpr float kMarkerPointSize = 8.0f;
 
 } // namespace
 
-Joint::Joint()
-    : oriMatrix(Mat4::identity()), rotateAxisMatrix(Mat4::identity()), skinMatrix(Mat4::identity())
+Joint::Joint() : oriMatrix(Mat4::identity()), rotateAxisMatrix(Mat4::identity()), skinMatrix(Mat4::identity())
 {
     nodeType = qiv::kNodeTypeJoint;
 }
 
 Joint::Joint(const Joint& other)
-    : Transform(other),
-      ori(other.ori),
-      rotateaxis(other.rotateaxis),
-      oriMatrix(other.oriMatrix),
-      rotateAxisMatrix(other.rotateAxisMatrix),
-      skinMatrix(other.skinMatrix)
+    : Transform(other), ori(other.ori), rotateaxis(other.rotateaxis), oriMatrix(other.oriMatrix),
+      rotateAxisMatrix(other.rotateAxisMatrix), skinMatrix(other.skinMatrix)
 {
 }
 
@@ -68,16 +65,13 @@ void Joint::makeBindPose()
     bindPose->storeBindInverse();
 }
 
-void Joint::computeSkinMatrix()
-{
-    skinMatrix = bindPose ? world * bindPose->bindInverse : world;
-}
+void Joint::computeSkinMatrix() { skinMatrix = bindPose ? world * bindPose->bindInverse : world; }
 
 void Joint::print() const
 {
     Transform::print();
-    std::printf("rotateaxis : %f %f %f\n", rotateaxis.x, rotateaxis.y, rotateaxis.z);
-    std::printf("ori        : %f %f %f\n", ori.x, ori.y, ori.z);
+    trace("rotateaxis : %f %f %f\n", rotateaxis.x, rotateaxis.y, rotateaxis.z);
+    trace("ori        : %f %f %f\n", ori.x, ori.y, ori.z);
 }
 
 } // namespace tovnik

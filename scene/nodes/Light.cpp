@@ -11,10 +11,7 @@ constexpr float kMarkerPointSize = 12.0f;
 
 } // namespace
 
-Light::Light()
-{
-    nodeType = qiv::kNodeTypeLight;
-}
+Light::Light() { nodeType = qiv::kNodeTypeLight; }
 
 void Light::draw()
 {
@@ -53,17 +50,10 @@ void Light::setColor(float red, float green, float blue, float alpha)
 bool Light::connectCurve(AnimCurve* curve, uint32_t code)
 {
     switch (code) {
-    case qiv::kAttrColorRed:
-        colorCurves[0] = curve;
-        break;
-    case qiv::kAttrColorGreen:
-        colorCurves[1] = curve;
-        break;
-    case qiv::kAttrColorBlue:
-        colorCurves[2] = curve;
-        break;
-    default:
-        return false;
+    case qiv::kAttrColorRed: colorCurves[0] = curve; break;
+    case qiv::kAttrColorGreen: colorCurves[1] = curve; break;
+    case qiv::kAttrColorBlue: colorCurves[2] = curve; break;
+    default: return false;
     }
     animated = 1;
     return true;

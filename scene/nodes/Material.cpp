@@ -1,16 +1,13 @@
 #include "scene/nodes/Material.hpp"
 
-#include "show/GLExtensions.hpp"
-#include "show/ShowState.hpp"
+#include "gl/GLExtensions.hpp"
+#include "gl/RenderState.hpp"
 
 #include <GL/glext.h>
 
 namespace tovnik {
 
-Material::Material()
-{
-    nodeType = qiv::kNodeTypeMaterial;
-}
+Material::Material() { nodeType = qiv::kNodeTypeMaterial; }
 
 void Material::setTexture(int slot, Texture* texture, int32_t value)
 {
@@ -31,7 +28,7 @@ void Material::apply() const
     if (textureRefs[0] != nullptr) {
         textureRefs[0]->bind();
     }
-    const GLint wrap = clampTextures ? GL_CLAMP : GL_REPEAT;
+    const GLint wrap = textureWrapMode();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }

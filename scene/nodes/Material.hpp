@@ -26,7 +26,7 @@ public:
     std::array<float, 4> color3 = {};
     int32_t numTextures = 0;
     std::array<int32_t, kTextureSlots> textureIDs = {};
-    std::array<Texture*, kTextureSlots> textureRefs = {};  // not owned; null where the slot is empty
+    std::array<Texture*, kTextureSlots> textureRefs = {}; // not owned; null where the slot is empty
     std::array<int32_t, kTextureSlots> textureValues = {};
 };
 

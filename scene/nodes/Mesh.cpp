@@ -1,8 +1,9 @@
 #include "scene/nodes/Mesh.hpp"
 
-#include "archive/ByteReader.hpp"
+#include "base/ByteReader.hpp"
+#include "base/Trace.hpp"
+#include "gl/GLExtensions.hpp"
 #include "scene/nodes/Material.hpp"
-#include "show/GLExtensions.hpp"
 
 #include <GL/glext.h>
 
@@ -67,16 +68,13 @@ bool readVec3s(ByteReader& reader, int64_t count, std::vector<Vec3>& out)
 
 } // namespace
 
-Mesh::Mesh()
-{
-    nodeType = qiv::kNodeTypeMesh;
-}
+Mesh::Mesh() { nodeType = qiv::kNodeTypeMesh; }
 
 Mesh::Mesh(const Mesh& other)
     : DagNode(other), numVertices(other.numVertices), positions(other.positions), numFaces(other.numFaces),
-      faceIndices(other.faceIndices), cornerNormals(other.cornerNormals), numUVSets(other.numUVSets),
-      uvs(other.uvs), numGroups(other.numGroups), groupMaterialIDs(other.groupMaterialIDs),
-      groupMaterials(other.groupMaterials), groupEnds(other.groupEnds)
+      faceIndices(other.faceIndices), cornerNormals(other.cornerNormals), numUVSets(other.numUVSets), uvs(other.uvs),
+      numGroups(other.numGroups), groupMaterialIDs(other.groupMaterialIDs), groupMaterials(other.groupMaterials),
+      groupEnds(other.groupEnds)
 {
 }
 
@@ -91,7 +89,7 @@ bool Mesh::read(const uint8_t* body, size_t size)
 {
     ByteReader reader(body, size);
     numVertices = reader.i32();
-    std::printf("vertices: %i\n", numVertices);
+    trace("vertices: %i\n", numVertices);
     readVec3s(reader, numVertices, positions);
 
     numFaces = reader.i32();
@@ -101,7 +99,7 @@ bool Mesh::read(const uint8_t* body, size_t size)
     readArray(reader, countOf(countOf(numUVSets, numFaces), qiv::kUVFloatsPerFace), kFloatBytes, uvs);
 
     readVec3s(reader, countOf(numFaces, kCorners), cornerNormals);
-    const int64_t faceVectorFloats = countOf(numFaces, qiv::kFaceVectorFloatsPerFace);  // not used
+    const int64_t faceVectorFloats = countOf(numFaces, qiv::kFaceVectorFloatsPerFace); // not used
     if (fits(reader, faceVectorFloats, kFloatBytes)) {
         reader.skip(static_cast<size_t>(faceVectorFloats) * kFloatBytes);
     }
@@ -130,10 +128,7 @@ bool Mesh::consistent() const
     return true;
 }
 
-void Mesh::draw()
-{
-    glCallList(displayList);
-}
+void Mesh::draw() { glCallList(displayList); }
 
 void Mesh::linkMaterial(Material& material)
 {

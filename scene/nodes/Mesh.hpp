@@ -44,14 +44,14 @@ public:
     int32_t numVertices = 0;
     std::vector<Vec3> positions;
     int32_t numFaces = 0;
-    std::vector<int32_t> faceIndices;  // numFaces x 3
-    std::vector<Vec3> cornerNormals;   // numFaces x 3
+    std::vector<int32_t> faceIndices; // numFaces x 3
+    std::vector<Vec3> cornerNormals;  // numFaces x 3
     int32_t numUVSets = 0;
-    std::vector<float> uvs;            // numUVSets x numFaces x 6
+    std::vector<float> uvs; // numUVSets x numFaces x 6
     GLuint displayList = 0;
     int32_t numGroups = 0;
     std::vector<int32_t> groupMaterialIDs;
-    std::vector<Material*> groupMaterials;  // not owned; null until linked
+    std::vector<Material*> groupMaterials; // not owned; null until linked
     std::vector<int32_t> groupEnds;
 
 private:

@@ -1,5 +1,7 @@
 #include "scene/nodes/Node.hpp"
 
+#include "base/Trace.hpp"
+
 #include <cstdio>
 
 namespace tovnik {
@@ -12,8 +14,7 @@ void Node::update() {}
 
 void Node::printNode() const
 {
-    std::printf("\nnodeType: %i nodeID: %i refCount: %i\n", static_cast<int>(nodeType), static_cast<int>(nodeID),
-                refCount);
+    trace("\nnodeType: %i nodeID: %i refCount: %i\n", static_cast<int>(nodeType), static_cast<int>(nodeID), refCount);
 }
 
 } // namespace tovnik

@@ -1,6 +1,7 @@
 #pragma once
 // The base of every object a scene file creates: its type identifier, the identifier the file gave
-// it and the name from its chunk header. Virtual slots in order: destructor, draw, update.
+// it and the name from its chunk header. Subclasses override draw (a debug marker; the show draws
+// meshes only) and update.
 #include "scene/ChunkFormat.hpp"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ public:
 
     uint32_t nodeType = qiv::kNodeTypeNode;
     uint32_t nodeID = 0;
-    std::string name;  // empty when the node has none
+    std::string name; // empty when the node has none
     int32_t refCount = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "scene/nodes/Texture.hpp"
 
-#include "archive/EmbeddedImages.hpp"
+#include "base/Trace.hpp"
 #include "scene/nodes/TgaImage.hpp"
 
 #include <cstdio>
@@ -15,20 +15,13 @@ namespace {
 constexpr GLint kRgbComponents = 3;
 constexpr GLint kRgbaComponents = 4;
 
-struct FreeDeleter {
-    void operator()(uint8_t* buffer) const { std::free(buffer); }
-};
-
 } // namespace
 
-Texture::Texture()
-{
-    nodeType = qiv::kNodeTypeTexture;
-}
+Texture::Texture() { nodeType = qiv::kNodeTypeTexture; }
 
 Texture::Texture(const Texture& other)
-    : Node(other), width(other.width), height(other.height), bytesPerPixel(other.bytesPerPixel),
-      pixels(other.pixels), fileName(other.fileName)
+    : Node(other), width(other.width), height(other.height), bytesPerPixel(other.bytesPerPixel), pixels(other.pixels),
+      fileName(other.fileName), image(other.image)
 {
 }
 
@@ -39,27 +32,21 @@ Texture::~Texture()
     }
 }
 
-void Texture::setFileName(std::string_view name)
-{
-    fileName = name;
-}
+void Texture::setFileName(std::string_view name) { fileName = name; }
 
 uint32_t Texture::load()
 {
-    std::printf("Loading Texture... %s\n", fileName.c_str());
+    trace("Loading Texture... %s\n", fileName.c_str());
     loaded = 1;
 
-    uint8_t* extracted = nullptr;
-    uint32_t size = 0;
-    EmbeddedArchive archive = dataImage();
-    if (!extractArchiveFile(&extracted, &size, fileName.c_str(), &archive, nullptr)) {
+    const ExtractedEntry file = extractEntry(image, fileName.c_str());
+    if (!file) {
         return kLoadNotExtracted;
     }
-    const std::unique_ptr<uint8_t, FreeDeleter> file(extracted);
-    if (!decode(file.get(), size)) {
+    if (!decode(file.bytes.get(), file.size)) {
         return kLoadRefused;
     }
-    std::printf("Loaded Texture : %s\n", fileName.c_str());
+    trace("Loaded Texture : %s\n", fileName.c_str());
     return kLoadOk;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// One TGA image of the data archive and the GL texture object made from it. Loading is lazy: the
-// first bind extracts the image, decodes it and uploads it with linear filters and clamping; a
+// One TGA image of an archive image and the GL texture object made from it. Loading is lazy: the
+// first bind extracts the picture, decodes it and uploads it with linear filters and clamping; a
 // failed load is never retried and binds nothing. The decoded pixels stay after the upload.
+#include "archive/Archive.hpp"
 #include "scene/nodes/Node.hpp"
 
 #include <GL/gl.h>
@@ -17,18 +18,18 @@ namespace tovnik {
 class Texture : public Node {
 public:
     // Results of load.
-    static constexpr uint32_t kLoadRefused = 0;  // not a TGA the decoder accepts
+    static constexpr uint32_t kLoadRefused = 0; // not a TGA the decoder accepts
     static constexpr uint32_t kLoadOk = 1;
     static constexpr uint32_t kLoadNotExtracted = 0xBAD00100;
 
     Texture();
-    // Copies name, file name and pixels; the copy owns no GL texture and loads again on its first bind.
+    // Copies name, file name, image and pixels; the copy owns no GL texture and loads again on its first bind.
     Texture(const Texture& other);
     Texture& operator=(const Texture&) = delete;
     ~Texture() override;
 
     void setFileName(std::string_view name);
-    // "Loading Texture... %s\n", then extraction from the data image and decoding; marks the texture
+    // "Loading Texture... %s\n", then extraction from `image` and decoding; marks the texture
     // loaded whatever the outcome.
     uint32_t load();
     // The decoding half of load: takes width, height, depth and R, G, B(, A) pixels from TGA bytes.
@@ -42,8 +43,9 @@ public:
     int32_t width = 0;
     int32_t height = 0;
     int32_t bytesPerPixel = 0;
-    std::vector<uint8_t> pixels;  // rows in file order, R, G, B(, A)
+    std::vector<uint8_t> pixels; // rows in file order, R, G, B(, A)
     std::string fileName;
+    EmbeddedArchive image; // the archive image the picture is extracted from
     GLuint glName = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "scene/nodes/TgaImage.hpp"
 
-#include "archive/ByteReader.hpp"
+#include "base/ByteReader.hpp"
 
 #include <utility>
 
@@ -8,13 +8,10 @@ namespace tovnik {
 namespace {
 
 constexpr uint8_t kTrueColourUncompressed = 2;
-constexpr size_t kColourMapAndOriginBytes = 9;  // bytes 3 to 11, not consulted
+constexpr size_t kColourMapAndOriginBytes = 9; // bytes 3 to 11, not consulted
 constexpr int kBitsPerByte = 8;
 
-bool acceptedDepth(uint8_t bitsPerPixel)
-{
-    return bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
-}
+bool acceptedDepth(uint8_t bitsPerPixel) { return bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32; }
 
 } // namespace
 
@@ -28,7 +25,7 @@ std::optional<TgaImage> decodeTga(const uint8_t* data, size_t size)
     const uint16_t width = reader.u16();
     const uint16_t height = reader.u16();
     const uint8_t bitsPerPixel = reader.u8();
-    reader.u8();  // image descriptor: origin and alpha bits, not consulted
+    reader.u8(); // image descriptor: origin and alpha bits, not consulted
     if (!reader.ok() || idLength != 0 || colourMapType != 0 || imageType != kTrueColourUncompressed ||
         !acceptedDepth(bitsPerPixel)) {
         return std::nullopt;
@@ -50,7 +47,7 @@ std::optional<TgaImage> decodeTga(const uint8_t* data, size_t size)
 
     if (image.bytesPerPixel >= 3) {
         for (size_t i = 0; i < byteCount; i += static_cast<size_t>(image.bytesPerPixel)) {
-            std::swap(image.pixels[i], image.pixels[i + 2]);  // BGR(A) to RGB(A)
+            std::swap(image.pixels[i], image.pixels[i + 2]); // BGR(A) to RGB(A)
         }
     }
     return image;

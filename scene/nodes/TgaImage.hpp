@@ -13,8 +13,8 @@ namespace tovnik {
 struct TgaImage {
     int width = 0;
     int height = 0;
-    int bytesPerPixel = 0;  // 2, 3 or 4
-    std::vector<uint8_t> pixels;  // width x height x bytesPerPixel
+    int bytesPerPixel = 0;       // 2, 3 or 4
+    std::vector<uint8_t> pixels; // width x height x bytesPerPixel
 };
 
 // Nothing when the header is refused (ID field, colour map, compressed or colour-mapped type,

@@ -1,5 +1,6 @@
 #include "scene/nodes/Transform.hpp"
 
+#include "base/Trace.hpp"
 #include "scene/nodes/AnimCurve.hpp"
 
 #include <cstdio>
@@ -10,10 +11,7 @@ namespace {
 constexpr int kVisibilityCurve = 9;
 
 // The candidate of one component: its curve's current value, or the present value without a curve.
-float candidate(const AnimCurve* curve, float present)
-{
-    return curve != nullptr ? curve->value : present;
-}
+float candidate(const AnimCurve* curve, float present) { return curve != nullptr ? curve->value : present; }
 
 // Takes the three candidates of a group starting at curve index first; true when any differed.
 bool takeGroup(AnimCurve* const* curves, Vec3& group)
@@ -28,10 +26,7 @@ bool takeGroup(AnimCurve* const* curves, Vec3& group)
 
 } // namespace
 
-Transform::Transform() : bindInverse(Mat4::identity())
-{
-    nodeType = qiv::kNodeTypeTransform;
-}
+Transform::Transform() : bindInverse(Mat4::identity()) { nodeType = qiv::kNodeTypeTransform; }
 
 Transform::~Transform() = default;
 
@@ -88,10 +83,7 @@ void Transform::updateRootMatrix()
     dirty = 0;
 }
 
-void Transform::storeBindInverse()
-{
-    bindInverse = inverse(world);
-}
+void Transform::storeBindInverse() { bindInverse = inverse(world); }
 
 bool Transform::connectCurve(AnimCurve* curve, uint32_t code)
 {
@@ -115,8 +107,8 @@ void Transform::disconnectAll()
 void Transform::print() const
 {
     DagNode::print();
-    std::printf("t: %3.3f %3.3f %3.3f r: %3.3f %3.3f %3.3f s: %3.3f %3.3f %3.3f\n", translate.x, translate.y,
-                translate.z, rotate.x, rotate.y, rotate.z, scale.x, scale.y, scale.z);
+    trace("t: %3.3f %3.3f %3.3f r: %3.3f %3.3f %3.3f s: %3.3f %3.3f %3.3f\n", translate.x, translate.y, translate.z,
+          rotate.x, rotate.y, rotate.z, scale.x, scale.y, scale.z);
 }
 
 } // namespace tovnik

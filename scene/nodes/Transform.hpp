@@ -1,7 +1,7 @@
 #pragma once
 // A node that places its children: translation, Euler rotation (radians), scale and two pivots make
 // its local matrix; world = parent's world * local. Any of the nine components and the visibility
-// can be driven by an animation curve. Slot 8, storeBindInverse, follows the DagNode slots.
+// can be driven by an animation curve.
 #include "math/Vec3.hpp"
 #include "scene/nodes/DagNode.hpp"
 
@@ -23,7 +23,8 @@ public:
 
     // Draws every child in order.
     void draw() override;
-    // Takes the current values of the connected curves (per-group dirty rule).
+    // Takes the current values of the connected curves; a group (translation, rotation, scale) whose
+    // curve changed marks the matrix for recomputing.
     void update() override;
     // local = T(translate) T(rotatePivot) R(rotate) T(-rotatePivot) T(scalePivot) S(scale) T(-scalePivot)
     void computeLocalMatrix() override;

@@ -4,13 +4,12 @@
 #include "music/MusicPlayer.hpp"
 #include "show/Demo.hpp"
 #include "show/MillisecondClock.hpp"
-#include "show/ShowState.hpp"
 #include "show/capture/CaptureOptions.hpp"
 #include "show/capture/PngWriter.hpp"
 #include "show/capture/VideoEncoder.hpp"
 
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +24,7 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kMusicFrequency = 44100;  // the rate the show opens its music with
+constexpr int kMusicFrequency = 44100; // the rate the show opens its music with
 constexpr int kProgressWidth = 40;
 
 class Capture {
@@ -80,31 +79,33 @@ public:
         return true;
     }
 
-    void frameDrawn(const tovnik::Demo& demo)
+    // False once the capture is over: the time asked for is reached, or the video failed.
+    bool frameDrawn(const tovnik::Demo& demo)
     {
-        glFinish();  // the frame's real cost, and no queue of unfinished frames behind it
+        glFinish(); // the frame's real cost, and no queue of unfinished frames behind it
         const auto now = Clock::now();
         const double frameMs = std::chrono::duration<double, std::milli>(now - frameStart_).count();
 
         const unsigned int frame = demo.framesDrawn() - 1;
         if (stats_) {
-            std::fprintf(stats_.get(), "%u,%.6f,%.3f,%d,%d\n", frame, demo.showTime, frameMs, tovnik::musicLevelLeft,
-                         tovnik::musicLevelRight);
+            std::fprintf(stats_.get(), "%u,%.6f,%.3f,%d,%d\n", frame, demo.showTime(), frameMs, demo.frame().levelLeft,
+                         demo.frame().levelRight);
         }
-        while (nextShot_ < options_.at.size() && demo.showTime >= options_.at[nextShot_]) {
+        while (nextShot_ < options_.at.size() && demo.showTime() >= options_.at[nextShot_]) {
             writeShot(options_.at[nextShot_]);
             ++nextShot_;
         }
-        if (options_.until && demo.showTime >= *options_.until) {
-            tovnik::quitRequested = true;
+        if (options_.until && demo.showTime() >= *options_.until) {
+            goOn_ = false;
         }
         playFrameAudio(demo, frame);
         if (video_) {
-            drawProgress(demo.showTime);
+            drawProgress(demo.showTime());
         }
         const uint64_t nextMs = (static_cast<uint64_t>(frame) + 1) * 1000 / static_cast<uint64_t>(options_.fps);
         tovnik::driveMillisecondClock(static_cast<uint32_t>(nextMs));
-        frameStart_ = Clock::now();  // the capture's own work is no part of the next frame's time
+        frameStart_ = Clock::now(); // the capture's own work is no part of the next frame's time
+        return goOn_;
     }
 
 private:
@@ -115,7 +116,7 @@ private:
     {
         const auto sampleAt = [this](uint64_t f) { return f * kMusicFrequency / static_cast<uint64_t>(options_.fps); };
         const size_t count = static_cast<size_t>(sampleAt(frame + 1ull) - sampleAt(frame));
-        demo.music->audio().pull(samples_.data(), count);
+        demo.music().audio().pull(samples_.data(), count);
         if (!video_ || videoFailed_) {
             return;
         }
@@ -124,7 +125,7 @@ private:
         // The sound first: it is small, and ffmpeg never waits for it behind a full picture pipe.
         if (!video_->writeAudio(samples_.data(), count) || !video_->writeFrame(pixels_.data())) {
             videoFailed_ = true;
-            tovnik::quitRequested = true;
+            goOn_ = false;
         }
     }
 
@@ -176,6 +177,7 @@ private:
     std::unique_ptr<tovnik::VideoEncoder> video_;
     std::vector<uint8_t> pixels_;
     bool videoFailed_ = false;
+    bool goOn_ = true;
     int shownPermille_ = -1;
 };
 
@@ -199,7 +201,7 @@ int main(int argc, char** argv)
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
 
-    std::signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg is a failed write, not the end of the capture
+    std::signal(SIGPIPE, SIG_IGN); // a dead ffmpeg is a failed write, not the end of the capture
 
     Capture capture(*options);
     if (!capture.openStats() || !capture.openVideo()) {
@@ -212,7 +214,7 @@ int main(int argc, char** argv)
         demoOptions.fullscreen = false;
         demoOptions.vsync = false;
         demoOptions.offlineAudio = true;
-        demoOptions.frameDrawn = [&capture](const tovnik::Demo& demo) { capture.frameDrawn(demo); };
+        demoOptions.frameDrawn = [&capture](const tovnik::Demo& demo) { return capture.frameDrawn(demo); };
         tovnik::Demo demo(std::move(demoOptions));
         if (demo.init()) {
             capture.start();

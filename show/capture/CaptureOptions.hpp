@@ -9,11 +9,11 @@ namespace tovnik {
 
 struct CaptureOptions {
     int fps = 60;
-    std::optional<double> until;  // default: the end of the show
-    std::vector<double> at;       // sorted
+    std::optional<double> until; // default: the end of the show
+    std::vector<double> at;      // sorted
     std::string outDir = ".";
     std::string statsPath;
-    std::string videoPath;  // every frame and the music, encoded by ffmpeg
+    std::string videoPath; // every frame and the music, encoded by ffmpeg
 };
 
 // Parses argv[1..]; on a bad command line returns nothing and fills `error`.

@@ -33,7 +33,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     std::vector<uint8_t> filtered;
     filtered.reserve((rowBytes + 1) * height);
     for (int row = 0; row < height; ++row) {
-        filtered.push_back(0);  // filter type: none
+        filtered.push_back(0); // filter type: none
         const auto begin = rgbTopDown.begin() + static_cast<std::ptrdiff_t>(row * rowBytes);
         filtered.insert(filtered.end(), begin, begin + static_cast<std::ptrdiff_t>(rowBytes));
     }
@@ -47,7 +47,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     std::vector<uint8_t> header;
     putBigEndian32(header, static_cast<uint32_t>(width));
     putBigEndian32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter set, no interlace
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, no filter set, no interlace
 
     std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     putChunk(file, "IHDR", header);

@@ -10,7 +10,7 @@
 namespace tovnik {
 namespace {
 
-constexpr int kAudioInputFd = 3;  // ffmpeg reads the samples from "pipe:3"
+constexpr int kAudioInputFd = 3; // ffmpeg reads the samples from "pipe:3"
 constexpr int kFirstSpareFd = 10;
 constexpr int kPipeBytes = 1 << 20;
 constexpr int kExecFailed = 127;
@@ -25,10 +25,7 @@ void closeFd(int& fd)
 
 } // namespace
 
-VideoEncoder::~VideoEncoder()
-{
-    close();
-}
+VideoEncoder::~VideoEncoder() { close(); }
 
 bool VideoEncoder::open(const std::string& path, int width, int height, int fps, int sampleRate)
 {
@@ -50,16 +47,65 @@ bool VideoEncoder::open(const std::string& path, int width, int height, int fps,
     const std::string frequency = std::to_string(sampleRate);
     const std::string audioInput = "pipe:" + std::to_string(kAudioInputFd);
     const std::vector<std::string> arguments = {
-        "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+        "ffmpeg",
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-nostdin",
+        "-y",
         // Both inputs are raw and fully described: ffmpeg must not wait for seconds of one input
         // while the other's pipe is full.
-        "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "64",
-        "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate", rate, "-i", "pipe:0",
-        "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "64",
-        "-f", "s16le", "-ar", frequency, "-ac", "2", "-i", audioInput,
-        "-map", "0:v", "-map", "1:a", "-vf", "vflip",
-        "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-        "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", path,
+        "-probesize",
+        "32",
+        "-analyzeduration",
+        "0",
+        "-thread_queue_size",
+        "64",
+        "-f",
+        "rawvideo",
+        "-pix_fmt",
+        "rgb24",
+        "-video_size",
+        size,
+        "-framerate",
+        rate,
+        "-i",
+        "pipe:0",
+        "-probesize",
+        "32",
+        "-analyzeduration",
+        "0",
+        "-thread_queue_size",
+        "64",
+        "-f",
+        "s16le",
+        "-ar",
+        frequency,
+        "-ac",
+        "2",
+        "-i",
+        audioInput,
+        "-map",
+        "0:v",
+        "-map",
+        "1:a",
+        "-vf",
+        "vflip",
+        "-c:v",
+        "libx264",
+        "-preset",
+        "veryfast",
+        "-crf",
+        "18",
+        "-pix_fmt",
+        "yuv420p",
+        "-c:a",
+        "aac",
+        "-b:a",
+        "192k",
+        "-movflags",
+        "+faststart",
+        path,
     };
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {

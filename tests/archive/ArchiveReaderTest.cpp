@@ -15,8 +15,8 @@ using rarpack::PackEntry;
 
 // The first file header follows the 7-byte marker and the 13-byte main header.
 constexpr size_t kFirstHeader = 20;
-constexpr size_t kHeadFlags = 3, kHeadSize = 5, kPackSize = 7, kUnpSize = 11, kFileCrc = 16,
-                 kUnpVersion = 24, kNameSize = 26;
+constexpr size_t kHeadFlags = 3, kHeadSize = 5, kPackSize = 7, kUnpSize = 11, kFileCrc = 16, kUnpVersion = 24,
+                 kNameSize = 26;
 
 void put16(Bytes& image, size_t at, uint32_t value)
 {
@@ -46,7 +46,11 @@ Bytes insertAt(Bytes image, size_t at, const Bytes& bytes)
     return image;
 }
 
-const Bytes& text() { static const Bytes bytes = textBytes(3000); return bytes; }
+const Bytes& text()
+{
+    static const Bytes bytes = textBytes(3000);
+    return bytes;
+}
 Bytes compressedImage() { return pack({{"a.txt", text()}, {"b.bin", randomBytes(300, 8)}}); }
 Bytes storedImage()
 {
@@ -58,11 +62,8 @@ Bytes storedImage()
 TEST(ArchiveNames, MatchIgnoresCaseAndSlashKind)
 {
     const std::string longName = std::string(300, 'n') + ".bin";
-    const Bytes image = pack({{"cube.qiv", {1}},
-                              {"Dir\\Sub_File.tga", {2}},
-                              {longName, {3}},
-                              {"twin.bin", {4}},
-                              {"TWIN.BIN", {5}}});
+    const Bytes image =
+        pack({{"cube.qiv", {1}}, {"Dir\\Sub_File.tga", {2}}, {longName, {3}}, {"twin.bin", {4}}, {"TWIN.BIN", {5}}});
     struct Case {
         std::string request;
         std::optional<uint8_t> expected;
@@ -75,8 +76,8 @@ TEST(ArchiveNames, MatchIgnoresCaseAndSlashKind)
         {"dir/sub_file.tga", 2},
         {"DIR_SUB/FILE.TGA", 2},
         {"dir\\sub\\file.tga", 2},
-        {"twin.bin", 4},                               // the first of two matches
-        {longName.substr(0, 259) + "zzz", 3},          // both cut at 259 bytes
+        {"twin.bin", 4},                      // the first of two matches
+        {longName.substr(0, 259) + "zzz", 3}, // both cut at 259 bytes
         {longName.substr(0, 258), std::nullopt},
         {"", std::nullopt},
     };
@@ -98,20 +99,73 @@ TEST(ArchiveFailures, EveryFailureLeavesNullAndZero)
     const Bytes good = compressedImage();
     const uint32_t packSize = get32(good, kFirstHeader + kPackSize);
     std::vector<Case> cases;
-    cases.push_back({"neither marker", [&] { Bytes b = good; b[0] = 'X'; return b; }()});
-    cases.push_back({"crc mismatch", [&] { Bytes b = good; put32(b, kFirstHeader + kFileCrc, get32(b, kFirstHeader + kFileCrc) ^ 1); return b; }()});
-    cases.push_back({"stored crc mismatch", [&] { Bytes b = storedImage(); b[kFirstHeader + 37] ^= 0x40; return b; }()});
+    cases.push_back({"neither marker", [&] {
+                         Bytes b = good;
+                         b[0] = 'X';
+                         return b;
+                     }()});
+    cases.push_back({"crc mismatch", [&] {
+                         Bytes b = good;
+                         put32(b, kFirstHeader + kFileCrc, get32(b, kFirstHeader + kFileCrc) ^ 1);
+                         return b;
+                     }()});
+    cases.push_back({"stored crc mismatch", [&] {
+                         Bytes b = storedImage();
+                         b[kFirstHeader + 37] ^= 0x40;
+                         return b;
+                     }()});
     cases.push_back({"sub-block before the entry", insertAt(good, kFirstHeader, block(rar::kSubBlockType, 0, {}))});
-    cases.push_back({"head size below 7", [&] { Bytes b = good; put16(b, kFirstHeader + kHeadSize, 5); return b; }()});
-    cases.push_back({"file header shorter than 32", [&] { Bytes b = good; put16(b, kFirstHeader + kHeadSize, 20); return b; }()});
-    cases.push_back({"main header size below 13", [&] { Bytes b = good; put16(b, 12, 7); return b; }()});
-    cases.push_back({"unpacked size 4 GiB", [&] { Bytes b = good; put32(b, kFirstHeader + kUnpSize, 0xFFFFFFFF); return b; }()});
-    cases.push_back({"stored size beyond its data", [&] { Bytes b = storedImage(); put32(b, kFirstHeader + kUnpSize, 3001); return b; }()});
-    cases.push_back({"packed size beyond the image", [&] { Bytes b = good; put32(b, kFirstHeader + kPackSize, 0x7FFFFFFF); return b; }()});
-    cases.push_back({"packed size short", [&] { Bytes b = good; put32(b, kFirstHeader + kPackSize, packSize / 2); return b; }()});
-    cases.push_back({"version 12", [&] { Bytes b = good; b[kFirstHeader + kUnpVersion] = 12; return b; }()});
-    cases.push_back({"version 21", [&] { Bytes b = good; b[kFirstHeader + kUnpVersion] = 21; return b; }()});
-    cases.push_back({"corrupt bit stream", [&] { Bytes b = good; for (size_t i = 60; i < 60 + packSize / 2; i += 7) b[i] ^= 0xA5; return b; }()});
+    cases.push_back({"head size below 7", [&] {
+                         Bytes b = good;
+                         put16(b, kFirstHeader + kHeadSize, 5);
+                         return b;
+                     }()});
+    cases.push_back({"file header shorter than 32", [&] {
+                         Bytes b = good;
+                         put16(b, kFirstHeader + kHeadSize, 20);
+                         return b;
+                     }()});
+    cases.push_back({"main header size below 13", [&] {
+                         Bytes b = good;
+                         put16(b, 12, 7);
+                         return b;
+                     }()});
+    cases.push_back({"unpacked size 4 GiB", [&] {
+                         Bytes b = good;
+                         put32(b, kFirstHeader + kUnpSize, 0xFFFFFFFF);
+                         return b;
+                     }()});
+    cases.push_back({"stored size beyond its data", [&] {
+                         Bytes b = storedImage();
+                         put32(b, kFirstHeader + kUnpSize, 3001);
+                         return b;
+                     }()});
+    cases.push_back({"packed size beyond the image", [&] {
+                         Bytes b = good;
+                         put32(b, kFirstHeader + kPackSize, 0x7FFFFFFF);
+                         return b;
+                     }()});
+    cases.push_back({"packed size short", [&] {
+                         Bytes b = good;
+                         put32(b, kFirstHeader + kPackSize, packSize / 2);
+                         return b;
+                     }()});
+    cases.push_back({"version 12", [&] {
+                         Bytes b = good;
+                         b[kFirstHeader + kUnpVersion] = 12;
+                         return b;
+                     }()});
+    cases.push_back({"version 21", [&] {
+                         Bytes b = good;
+                         b[kFirstHeader + kUnpVersion] = 21;
+                         return b;
+                     }()});
+    cases.push_back({"corrupt bit stream", [&] {
+                         Bytes b = good;
+                         for (size_t i = 60; i < 60 + packSize / 2; i += 7)
+                             b[i] ^= 0xA5;
+                         return b;
+                     }()});
     cases.push_back({"empty image", {}});
     for (const Case& c : cases) {
         EXPECT_FALSE(extract(c.image, "a.txt").has_value()) << c.label;
@@ -120,7 +174,8 @@ TEST(ArchiveFailures, EveryFailureLeavesNullAndZero)
     EmbeddedArchive archive{good.data(), static_cast<uint32_t>(good.size()), 0};
     uint8_t* buffer = nullptr;
     uint32_t size = 0;
-    EXPECT_EQ(extractArchiveFile(&buffer, &size, "a.txt", &archive, "secret"), 1) << "a password for a plain entry is unused";
+    EXPECT_EQ(extractArchiveFile(&buffer, &size, "a.txt", &archive, "secret"), 1)
+        << "a password for a plain entry is unused";
     std::free(buffer);
 }
 
@@ -161,23 +216,35 @@ TEST(ArchiveLayout, RealArchivesExtraBlocksAndFieldsAreHonoured)
         return b;
     }();
     std::vector<Case> cases;
-    cases.push_back({"alternate marker", [&] { Bytes b = good; std::copy(std::begin(rar::kAlternateMarker), std::end(rar::kAlternateMarker), b.begin()); return b; }()});
+    cases.push_back({"alternate marker", [&] {
+                         Bytes b = good;
+                         std::copy(std::begin(rar::kAlternateMarker), std::end(rar::kAlternateMarker), b.begin());
+                         return b;
+                     }()});
     cases.push_back({"comment block", insertAt(good, kFirstHeader, comment)});
     cases.push_back({"recovery record with data", insertAt(good, kFirstHeader, recovery)});
-    cases.push_back({"archive comment in the main header", [&] { Bytes b = insertAt(good, kFirstHeader, {9, 9, 9}); put16(b, 12, 16); return b; }()});
+    cases.push_back({"archive comment in the main header", [&] {
+                         Bytes b = insertAt(good, kFirstHeader, {9, 9, 9});
+                         put16(b, 12, 16);
+                         return b;
+                     }()});
     cases.push_back({"extra fields after the name", [&] {
-        Bytes b = insertAt(good, kFirstHeader + 32 + 5, {1, 2, 3, 4, 5, 6, 7, 8});
-        put16(b, kFirstHeader + kHeadSize, 32 + 5 + 8);
-        return b;
-    }()});
-    cases.push_back({"name longer than its block", [&] { Bytes b = good; put16(b, kFirstHeader + kNameSize, 900); return b; }()});
+                         Bytes b = insertAt(good, kFirstHeader + 32 + 5, {1, 2, 3, 4, 5, 6, 7, 8});
+                         put16(b, kFirstHeader + kHeadSize, 32 + 5 + 8);
+                         return b;
+                     }()});
+    cases.push_back({"name longer than its block", [&] {
+                         Bytes b = good;
+                         put16(b, kFirstHeader + kNameSize, 900);
+                         return b;
+                     }()});
     cases.push_back({"directory entry first", [&] {
-        Bytes dir = block(rar::kFileHeaderType, rar::kLongBlock | rar::kDirectory, Bytes(25 + 3, 0));
-        dir[24] = 20;
-        put16(dir, kNameSize, 3);
-        std::copy_n("a.t", 3, dir.begin() + 32);
-        return insertAt(good, kFirstHeader, dir);
-    }()});
+                         Bytes dir = block(rar::kFileHeaderType, rar::kLongBlock | rar::kDirectory, Bytes(25 + 3, 0));
+                         dir[24] = 20;
+                         put16(dir, kNameSize, 3);
+                         std::copy_n("a.t", 3, dir.begin() + 32);
+                         return insertAt(good, kFirstHeader, dir);
+                     }()});
     for (const Case& c : cases) {
         EXPECT_EQ(extract(c.image, "a.txt"), text()) << c.label;
     }

@@ -55,10 +55,10 @@ TEST(UnicodeNames, ArchiverCodedFieldDecodesAsUnarDecodesIt)
 {
     // "жжж" is 0xA6 three times in code page 866; ж is U+0436.
     const Bytes field = {0xA6, 0xA6, 0xA6, '.', 't', 'x', 't', 0,
-                         0x04,        // high byte
-                         0xF0,        // codes: run, run
-                         0x81, 0x90,  // 3 units with correction 0x90: (0xA6 + 0x90) & 0xFF = 0x36
-                         0x02};       // 4 units as they are: ".txt"
+                         0x04,       // high byte
+                         0xF0,       // codes: run, run
+                         0x81, 0x90, // 3 units with correction 0x90: (0xA6 + 0x90) & 0xFF = 0x36
+                         0x02};      // 4 units as they are: ".txt"
     const Bytes data = textBytes(50);
     Bytes image = pack({{std::string(field.size(), 'n'), data}});
     std::copy(field.begin(), field.end(), image.begin() + kFirstHeader + 32);

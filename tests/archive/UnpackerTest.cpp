@@ -62,8 +62,8 @@ struct Script {
         // Bytes the decoder fails to write keep this filler, unlike the zeros a match before the
         // entry's first byte must give.
         Bytes out(expected.size() + Unpacker::kOutputSlack, 0xAA);
-        const uint32_t count = unpacker.unpackEntry(packed.data(), packed.size(), static_cast<uint32_t>(expected.size()),
-                                                    false, out.data());
+        const uint32_t count = unpacker.unpackEntry(packed.data(), packed.size(),
+                                                    static_cast<uint32_t>(expected.size()), false, out.data());
         out.resize(count);
         return out;
     }
@@ -147,8 +147,8 @@ TEST(UnpackerRules, EmptyEntryStillReadsItsTables)
     Unpacker unpacker;
     EXPECT_EQ(unpacker.unpackEntry(empty.data(), empty.size(), 0, false, nullptr), 0u);
     Bytes out(text.size() + Unpacker::kOutputSlack, 0xAA);
-    out.resize(unpacker.unpackEntry(continuation.data(), continuation.size(), static_cast<uint32_t>(text.size()),
-                                    true, out.data()));
+    out.resize(unpacker.unpackEntry(continuation.data(), continuation.size(), static_cast<uint32_t>(text.size()), true,
+                                    out.data()));
     EXPECT_EQ(out, text);
 }
 
@@ -195,8 +195,9 @@ TEST(UnpackerRules, AudioChannelsKeepTheirOwnPredictors)
     }
     Unpacker unpacker;
     Bytes out(symbols.size() + Unpacker::kOutputSlack);
-    EXPECT_EQ(unpacker.unpackEntry(packed.data(), packed.size(), static_cast<uint32_t>(symbols.size()), false, out.data()),
-              symbols.size());
+    EXPECT_EQ(
+        unpacker.unpackEntry(packed.data(), packed.size(), static_cast<uint32_t>(symbols.size()), false, out.data()),
+        symbols.size());
     out.resize(symbols.size());
     EXPECT_EQ(out, expected);
 }
@@ -305,7 +306,8 @@ TEST(AudioPredictorRules, WeightsStayBetweenMinus17And16)
                 ASSERT_GE(w, -17);
                 ASSERT_LE(w, 16);
             }
-            reached = direction < 0 ? std::min(reached, predictor.weights()[0]) : std::max(reached, predictor.weights()[0]);
+            reached =
+                direction < 0 ? std::min(reached, predictor.weights()[0]) : std::max(reached, predictor.weights()[0]);
         }
         EXPECT_EQ(reached, direction < 0 ? -17 : 16);
     }

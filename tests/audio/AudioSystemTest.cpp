@@ -19,7 +19,7 @@ namespace tovnik {
 namespace {
 
 constexpr int kFrequency = 44100;
-constexpr size_t kFramesPerShowFrame = kFrequency / 60;  // 735
+constexpr size_t kFramesPerShowFrame = kFrequency / 60; // 735
 
 using Samples = std::vector<int16_t>;
 
@@ -111,8 +111,8 @@ TEST(AudioSystem, OfflineOutputMatchesOpenmpt123)
     const test::TempFolder dir;
     const auto path = dir / "tone.it";
     const auto bytes = test::makeItModule();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::string command = "openmpt123 --quiet --render --force --samplerate 44100 --no-float --dither 0 "
                                 "--output-type raw " +
                                 path.string();
@@ -139,8 +139,8 @@ TEST(AudioSystem, PullsOfAnySizeGiveTheSameSamples)
         const Samples samples = OfflinePlayer().pullToEnd(block);
         const size_t common = std::min(samples.size(), reference.size());
         ASSERT_GT(common, moduleSamples) << block;
-        EXPECT_TRUE(std::equal(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(common),
-                               reference.begin()))
+        EXPECT_TRUE(
+            std::equal(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(common), reference.begin()))
             << block;
     }
 }
@@ -253,7 +253,7 @@ TEST(AudioSystem, NullOutputPlaysOnItsOwnThreadAtTheRealTimePace)
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(audio.start());
 
-    ASSERT_TRUE(waitFor([&] { return dsp.frames > 4 * kFrequency / 10; }));  // 0.4 s of music
+    ASSERT_TRUE(waitFor([&] { return dsp.frames > 4 * kFrequency / 10; })); // 0.4 s of music
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_LE(static_cast<double>(dsp.frames), seconds * kFrequency + 1024) << "never ahead of real time";
     EXPECT_NE(dsp.thread.load(), std::this_thread::get_id());

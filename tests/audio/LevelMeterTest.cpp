@@ -8,7 +8,7 @@ namespace tovnik {
 namespace {
 
 constexpr int kFrequency = 44100;
-constexpr size_t kWindowFrames = kFrequency * LevelMeter::kWindowMs / 1000;  // 882
+constexpr size_t kWindowFrames = kFrequency * LevelMeter::kWindowMs / 1000; // 882
 
 struct Burst {
     int16_t left;
@@ -18,7 +18,7 @@ struct Burst {
 
 struct LevelCase {
     const char* what;
-    std::vector<Burst> output;  // played in this order, each burst a constant value
+    std::vector<Burst> output; // played in this order, each burst a constant value
     int left;
     int right;
 };
@@ -33,10 +33,7 @@ TEST(LevelMeter, PeakOfTheLastTwentyMillisecondsScaledTo128)
         {"just below a step", {{8191, 16383, 10}}, 31, 63},
         {"a peak 881 frames ago still counts", {{16384, 0, 1}, {0, 0, kWindowFrames - 1}}, 64, 0},
         {"a peak 882 frames ago has left", {{16384, 0, 1}, {0, 0, kWindowFrames}}, 0, 0},
-        {"a long block keeps only its last window",
-         {{32767, 32767, 5000}, {1000, 2000, kWindowFrames}},
-         3,
-         7},
+        {"a long block keeps only its last window", {{32767, 32767, 5000}, {1000, 2000, kWindowFrames}}, 3, 7},
         {"channels stay apart", {{0, 32767, 5}, {-32768, 0, 5}}, 128, 128},
     };
     for (const LevelCase& c : cases) {

@@ -1,9 +1,8 @@
 #include "display/GLWindow.hpp"
-#include "show/ShowState.hpp"
 #include "support/GLTestContext.hpp"
 
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <cmath>
 
@@ -59,7 +58,7 @@ TEST_F(GLWindowTest, PumpTakesOneEventPerCallAndResizesOnSizeChange)
     ASSERT_EQ(pendingEvents(), 2);
 
     testing::internal::CaptureStdout();
-    pumpMessage();
+    const bool quit = pumpMessage();
     const std::string trace = testing::internal::GetCapturedStdout();
     EXPECT_EQ(trace, "yo resizeme 13107520 0 320 200\n");
     EXPECT_EQ(window.width, 320);
@@ -69,7 +68,7 @@ TEST_F(GLWindowTest, PumpTakesOneEventPerCallAndResizesOnSizeChange)
     EXPECT_EQ(viewport[2], 320);
     EXPECT_EQ(viewport[3], 200);
     EXPECT_EQ(pendingEvents(), 1);
-    EXPECT_FALSE(quitRequested);
+    EXPECT_FALSE(quit);
 }
 
 TEST_F(GLWindowTest, KeyQuitAndCloseEndTheShow)
@@ -82,12 +81,9 @@ TEST_F(GLWindowTest, KeyQuitAndCloseEndTheShow)
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     for (SDL_Event event : {key, quit, close}) {
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        quitRequested = false;
         SDL_PushEvent(&event);
-        pumpMessage();
-        EXPECT_TRUE(quitRequested) << "event type " << event.type;
+        EXPECT_TRUE(pumpMessage()) << "event type " << event.type;
     }
-    quitRequested = false;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "effects/Bitmap.hpp"
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 #include "support/ReferenceRandom.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ struct RadialCase {
     int height;
     int minimum;
     int maximum;
-    int row;  // one pixel worth naming
+    int row; // one pixel worth naming
     int column;
     int value;
 };
@@ -23,12 +23,12 @@ struct RadialCase {
 TEST(Bitmap, FillRadialFallsByTwoPerPixelFromTheCentre)
 {
     const RadialCase cases[] = {
-        {8, 8, 243, 255, 0, 0, 243},          // corner at distance sqrt(32) from (4, 4)
+        {8, 8, 243, 255, 0, 0, 243}, // corner at distance sqrt(32) from (4, 4)
         {32, 32, 209, 255, 16, 16, 255},
-        {128, 128, 73, 255, 0, 64, 127},      // straight above the centre, 64 away
+        {128, 128, 73, 255, 0, 64, 127}, // straight above the centre, 64 away
         {128, 128, 73, 255, 0, 0, 73},
-        {4, 2, 250, 255, 1, 0, 251},          // rows and columns not swapped: centre row 1, column 2
-        {300, 300, 0, 255, 0, 0, 0},          // clamped at 0 far from the centre
+        {4, 2, 250, 255, 1, 0, 251}, // rows and columns not swapped: centre row 1, column 2
+        {300, 300, 0, 255, 0, 0, 0}, // clamped at 0 far from the centre
     };
     for (const RadialCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -53,9 +53,9 @@ TEST(Bitmap, FillNoiseTakesLowBytesOfTheSeededSequenceAndLeavesTheGeneratorAfter
     for (size_t i = 0; i < draws.size(); ++i) {
         EXPECT_EQ(first.pixels[i], draws[i] & 0xFF) << "byte " << i;
     }
-    EXPECT_EQ(rand(), reference.next());
+    EXPECT_EQ(nextShowRandom(), reference.next());
 
-    rand();  // the generator moves on; the same seed still gives the same bytes
+    nextShowRandom(); // the generator moves on; the same seed still gives the same bytes
     Bitmap second = Bitmap::grey(5, 3);
     second.fillNoise(kSeed);
     EXPECT_EQ(second.pixels, first.pixels);
@@ -76,8 +76,8 @@ TEST(Bitmap, SetChannelReplacesOneByteOfEveryPixelOrNothing)
         bool changes;
     };
     const Case cases[] = {
-        {&grey, 0, true}, {&grey, 1, true},       {&grey, 2, true},     {&grey, 3, true},
-        {&grey, 4, false}, {&grey, -1, false},    {&wrongSize, 0, false}, {&notGrey, 0, false},
+        {&grey, 0, true},  {&grey, 1, true},   {&grey, 2, true},       {&grey, 3, true},
+        {&grey, 4, false}, {&grey, -1, false}, {&wrongSize, 0, false}, {&notGrey, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "channel " << c.channel << " source " << c.source->width << " x "

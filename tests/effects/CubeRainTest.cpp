@@ -1,5 +1,5 @@
 #include "effects/CubeRain.hpp"
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 #include "support/GLTestContext.hpp"
 #include "support/ReferenceRandom.hpp"
 
@@ -42,7 +42,7 @@ TEST(CubeRain, ScatterDrawsDepthHeightWidthThenTurnsZYXPerCube)
     rain.allocate(2);
     rain.cubes[1].scale = {2.0f, 3.0f, 4.0f};
 
-    srand(kSeed);
+    seedShowRandom(kSeed);
     rain.scatter();
 
     test::ReferenceRandom reference(kSeed);
@@ -57,7 +57,7 @@ TEST(CubeRain, ScatterDrawsDepthHeightWidthThenTurnsZYXPerCube)
                    static_cast<float>(r[3]) * kUnit);
     }
     expectAxes(rain.cubes[1].scale, 2.0f, 3.0f, 4.0f);
-    EXPECT_EQ(rand(), reference.next());
+    EXPECT_EQ(nextShowRandom(), reference.next());
 }
 
 TEST(CubeRain, ResetGathersAndUpdateFallsAndTurns)
@@ -72,7 +72,7 @@ TEST(CubeRain, ResetGathersAndUpdateFallsAndTurns)
         expectAxes(rain.cubes[i].rotation, 0.0f, 0.0f, 0.0f);
         expectAxes(rain.cubes[i].scale, 1.0f, 1.0f, 1.0f);
     }
-    rain.update(100.0f);  // one second
+    rain.update(100.0f); // one second
     expectAxes(rain.cubes[1].translation, 0.0f, -12.0f, 0.0f);
     expectAxes(rain.cubes[1].rotation, -1.0f, -0.1f, -0.1f);
 }

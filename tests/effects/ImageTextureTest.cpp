@@ -1,6 +1,6 @@
 #include "effects/ImageTexture.hpp"
 #include "effects/TexturedQuad.hpp"
-#include "show/ShowState.hpp"
+#include "gl/RenderState.hpp"
 #include "support/GLTestContext.hpp"
 
 #include <GL/gl.h>
@@ -12,7 +12,7 @@ class ImageTextureTest : public test::GLTestContext {
 protected:
     void TearDown() override
     {
-        clampTextures = false;
+        clampTextures(false);
         GLTestContext::TearDown();
     }
 };
@@ -50,7 +50,7 @@ TEST_F(ImageTextureTest, BindWrapsAsClampTexturesSays)
     Bitmap colour = Bitmap::colour(2, 2);
     const ImageTexture texture(colour);
     for (const auto& [clamp, wrap] : {std::pair{true, GL_CLAMP}, std::pair{false, GL_REPEAT}}) {
-        clampTextures = clamp;
+        clampTextures(clamp);
         glDisable(GL_TEXTURE_2D);
         texture.bind();
         EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));

@@ -1,5 +1,5 @@
 #include "effects/LineStreaks.hpp"
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 #include "support/ReferenceRandom.hpp"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ TEST(LineStreaks, InitReplacesTheStreaksWithFlatOnesAndKeepsNoneForCountsBelowOn
             EXPECT_EQ(streaks.streakHeights[i], 0.0f);
         }
         streaks.update();
-        streaks.init(c.count, 0.5f);  // and again over freshly randomised streaks
+        streaks.init(c.count, 0.5f); // and again over freshly randomised streaks
     }
 }
 
@@ -40,7 +40,7 @@ TEST(LineStreaks, UpdateDrawsLengthThenHeightPerStreak)
         SCOPED_TRACE(amplitude);
         LineStreaks streaks;
         streaks.init(3, amplitude);
-        srand(kSeed);
+        seedShowRandom(kSeed);
         streaks.update();
 
         test::ReferenceRandom reference(kSeed);
@@ -52,7 +52,7 @@ TEST(LineStreaks, UpdateDrawsLengthThenHeightPerStreak)
             EXPECT_FLOAT_EQ(streaks.streakHeights[i], 2.0f * heightDraw);
             EXPECT_LE(streaks.streakLengths[i], amplitude / 2);
         }
-        EXPECT_EQ(rand(), reference.next());
+        EXPECT_EQ(nextShowRandom(), reference.next());
     }
 }
 

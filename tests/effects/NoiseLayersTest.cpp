@@ -18,10 +18,10 @@ TEST_F(NoiseLayersTest, BarsTurnBackOnlyBeyondThreeWhileMovingOutward)
     };
     // Bar speed 100: each step moves a bar by 100 x its velocity.
     const Case cases[] = {
-        {3.05f, 0.001f, 3.15f, -0.001f},    // past 3 moving up: turns back
-        {3.05f, -0.001f, 2.95f, -0.001f},   // past 3 already coming back
-        {-3.05f, -0.001f, -3.15f, 0.001f},  // past -3 moving down: turns back
-        {2.85f, 0.001f, 2.95f, 0.001f},     // inside: keeps its way
+        {3.05f, 0.001f, 3.15f, -0.001f},   // past 3 moving up: turns back
+        {3.05f, -0.001f, 2.95f, -0.001f},  // past 3 already coming back
+        {-3.05f, -0.001f, -3.15f, 0.001f}, // past -3 moving down: turns back
+        {2.85f, 0.001f, 2.95f, 0.001f},    // inside: keeps its way
         {-2.5f, -0.002f, -2.7f, -0.002f},
     };
     NoiseLayers layers;
@@ -52,8 +52,8 @@ TEST_F(NoiseLayersTest, ABarPastThreeComesBackBelowThree)
 TEST_F(NoiseLayersTest, DrawBarsMovesEveryBarThreeSteps)
 {
     NoiseLayers layers;
-    layers.setLevel(30);  // speed 3 from the level
-    layers.update(0.02f); // and 1 from dt x 50
+    layers.setLevels(10, 20); // speed 3 from the levels
+    layers.update(0.02f);     // and 1 from dt x 50
     std::vector<float> expected(NoiseLayers::kBarCount);
     for (int bar = 0; bar < layers.barCount; ++bar) {
         expected[bar] = layers.barPositions[bar] + 3 * 4.0f * layers.barVelocities[bar];
@@ -70,7 +70,7 @@ TEST_F(NoiseLayersTest, EachUpdateAdvancesSpinAndEveryAngle)
     NoiseLayers layers;
     const auto startAngles = layers.layerAngles;
     layers.update(0.25f);
-    layers.update(0.5f);  // a second layer part in the same frame
+    layers.update(0.5f); // a second layer part in the same frame
     EXPECT_FLOAT_EQ(layers.spin, 0.75f);
     EXPECT_FLOAT_EQ(layers.lastDt, 0.5f);
     for (int i = 0; i < NoiseLayers::kAngleCount; ++i) {

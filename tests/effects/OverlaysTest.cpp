@@ -14,12 +14,12 @@ TEST_F(Overlays, BlendOverThePreviousFrameAndLeaveTheCommonState)
     struct Case {
         const char* name;
         void (*draw)();
-        int red, green, blue;  // from (128, 128, 128)
+        int red, green, blue; // from (128, 128, 128)
     };
     const Case cases[] = {
-        {"trail", trailOverlay, 115, 115, 115},  // x 0.9
-        {"burn", burnOverlay, 67, 87, 74},       // squared, plus (0.01, 0.09, 0.04)
-        {"tint", tintOverlay, 128, 0, 64},       // x (1, 0, 0.5) where destination alpha is 1
+        {"trail", trailOverlay, 115, 115, 115}, // x 0.9
+        {"burn", burnOverlay, 67, 87, 74},      // squared, plus (0.01, 0.09, 0.04)
+        {"tint", tintOverlay, 128, 0, 64},      // x (1, 0, 0.5) where destination alpha is 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,7 +59,7 @@ TEST_F(Overlays, TenTrailFramesLeaveAboutAThirdOfTheBrightness)
     for (int frame = 0; frame < 10; ++frame) {
         trailOverlay();
     }
-    EXPECT_NEAR(readPixel(320, 240)[0], 255 * 0.3487, 3);  // 0.9 to the tenth, rounded each frame
+    EXPECT_NEAR(readPixel(320, 240)[0], 255 * 0.3487, 3); // 0.9 to the tenth, rounded each frame
 }
 
 } // namespace

@@ -33,11 +33,11 @@ TEST(Mat4, EulerRotationAppliesXThenYThenZ)
         Vec3 expected;
     };
     const Case cases[] = {
-        {{half, 0, 0}, {0, 1, 0}, {0, 0, 1}},   // x: y turns into z
-        {{0, half, 0}, {0, 0, 1}, {1, 0, 0}},   // y: z turns into x
-        {{0, 0, half}, {1, 0, 0}, {0, 1, 0}},   // z: x turns into y
-        {{half, 0, half}, {0, 1, 0}, {0, 0, 1}},  // x first (y to z), then z leaves z alone
-        {{half, half, 0}, {0, 1, 0}, {1, 0, 0}},  // x: y to z, then y: z to x
+        {{half, 0, 0}, {0, 1, 0}, {0, 0, 1}},    // x: y turns into z
+        {{0, half, 0}, {0, 0, 1}, {1, 0, 0}},    // y: z turns into x
+        {{0, 0, half}, {1, 0, 0}, {0, 1, 0}},    // z: x turns into y
+        {{half, 0, half}, {0, 1, 0}, {0, 0, 1}}, // x first (y to z), then z leaves z alone
+        {{half, half, 0}, {0, 1, 0}, {1, 0, 0}}, // x: y to z, then y: z to x
     };
     for (const Case& c : cases) {
         expectNear(transformPoint(Mat4::rotation(c.angles), c.point), c.expected);
@@ -66,7 +66,7 @@ TEST(Mat4, CofactorInverseUndoesGeneralMatrices)
         Mat4::translation({-4, 0.5f, 7}),
         Mat4::scaling({2, 0.25f, -3}),
         Mat4::translation({1, 2, 3}) * Mat4::rotation({0.3f, -1.1f, 2.0f}) * Mat4::scaling({1.5f, 2, 0.5f}),
-        Mat4{{1, 2, 0, 1, 0, 1, 3, 0, 2, 0, 1, 1, 1, 1, 0, 2}},  // not affine
+        Mat4{{1, 2, 0, 1, 0, 1, 3, 0, 2, 0, 1, 1, 1, 1, 0, 2}}, // not affine
     };
     for (const Mat4& m : matrices) {
         expectNear(inverse(m) * m, Mat4::identity(), 1e-4f);

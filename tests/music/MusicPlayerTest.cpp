@@ -1,9 +1,8 @@
 #include "music/MusicPlayer.hpp"
 
 #include "archive/EmbeddedImages.hpp"
+#include "base/Random.hpp"
 #include "music/NoiseDSP.hpp"
-#include "show/Random.hpp"
-#include "show/ShowState.hpp"
 #include "support/ItModule.hpp"
 
 #include <gtest/gtest.h>
@@ -58,16 +57,12 @@ void writeKnownSignal(uint32_t, uint32_t, void* buffer, uint32_t length, void*)
 {
     auto* samples = static_cast<int16_t*>(buffer);
     for (uint32_t i = 0; i < length / 4; ++i) {
-        samples[2 * i] = 8192;        // level 32
-        samples[2 * i + 1] = -16384;  // level 64
+        samples[2 * i] = 8192;       // level 32
+        samples[2 * i + 1] = -16384; // level 64
     }
 }
 
-class MusicPlayerTest : public testing::Test {
-protected:
-    void SetUp() override { resetShowState(); }
-    void TearDown() override { resetShowState(); }
-};
+using MusicPlayerTest = testing::Test;
 
 TEST_F(MusicPlayerTest, LevelsSplitIntoLeftLowAndRightHighHalves)
 {
@@ -83,10 +78,10 @@ TEST_F(MusicPlayerTest, LevelsSplitIntoLeftLowAndRightHighHalves)
 
 TEST_F(MusicPlayerTest, NoiseEffectIsAttachedOnceRemovedOnceAndUsesItsOwnGenerator)
 {
-    dspStrength.store(0.2f);
     const Samples plain = PlayingPlayer().pull(4 * kFrames);
 
     PlayingPlayer noisy;
+    noisy.player.setNoiseStrength(0.2f);
     noisy.player.setDSP(false);
     EXPECT_FALSE(noisy.player.dspEnabled) << "removing a detached effect does nothing";
     EXPECT_EQ(noisy.player.dspHandle, 0u);
@@ -133,7 +128,7 @@ TEST_F(MusicPlayerTest, WithoutMusicEverythingFailsQuietlyAndLevelsReadZero)
         bool (*load)(MusicPlayer&);
     };
     const Case cases[] = {
-        {"an entry the music image lacks", [](MusicPlayer& p) { return p.load("no-such-entry.it", 0); }},
+        {"an entry the music image lacks", [](MusicPlayer& p) { return p.load(musicImage(), "no-such-entry.it", 0); }},
         {"a corrupt module",
          [](MusicPlayer& p) {
              auto* garbage = static_cast<uint8_t*>(std::malloc(512));
@@ -212,7 +207,7 @@ TEST_F(MusicPlayerTest, LoadsTheSoundtrackFromTheMusicImage)
     }
     MusicPlayer player(true);
     ASSERT_TRUE(player.init(true, kFrequency, nullptr));
-    EXPECT_TRUE(player.load("g.it", 0));
+    EXPECT_TRUE(player.load(musicImage(), "g.it", 0));
     EXPECT_NE(player.music, 0u);
 }
 

@@ -20,10 +20,10 @@ TEST(NoiseDSP, SampleArithmeticToTheBit)
         {"strength 0 leaves the sample", 12345, 1000, 0.0f, 1000},
         {"strength 0 leaves the lowest sample", 12345, -32768, 0.0f, -32768},
         {"silence stays silent", 0, 0, 0.2f, 0},
-        {"small product kept whole", 100, 10, 0.25f, -212},             // s = 900, y = -212.5
-        {"product wraps to -1, result wraps", 0, 32767, 0.25f, -24577},  // y = 40959
-        {"negative result truncates toward zero", 100, -302, 0.25f, -2794},  // y = -2794.5
-        {"negative result wraps to positive", 0, -30000, 0.25f, 26564},      // y = -38972
+        {"small product kept whole", 100, 10, 0.25f, -212},                 // s = 900, y = -212.5
+        {"product wraps to -1, result wraps", 0, 32767, 0.25f, -24577},     // y = 40959
+        {"negative result truncates toward zero", 100, -302, 0.25f, -2794}, // y = -2794.5
+        {"negative result wraps to positive", 0, -30000, 0.25f, 26564},     // y = -38972
         {"largest product", 32767, -32768, 0.24975f, -32768},
         {"the show's largest strength", 31000, 20000, 0.24975f, 26081},
         {"a strength with no exact binary form", 7, -12345, 0.1f, -15262},

@@ -30,10 +30,9 @@ AnimCurve makeCurve(std::vector<Key> keys, int32_t pre = kHold, int32_t post = k
 const std::vector<Key> kSmoothRamp = {{0, 0, kSmooth, kSmooth}, {10, 10, kSmooth, kSmooth}};
 // Hand-fitted: key 1 has slope 0 (its neighbours are level), the end keys the slopes of their legs,
 // so the first segment is -0.01 s^3 + 0.1 s^2 + s and the second mirrors it.
-const std::vector<Key> kSmoothHill = {
-    {0, 0, kSmooth, kSmooth}, {10, 10, kSmooth, kSmooth}, {20, 0, kSmooth, kSmooth}};
+const std::vector<Key> kSmoothHill = {{0, 0, kSmooth, kSmooth}, {10, 10, kSmooth, kSmooth}, {20, 0, kSmooth, kSmooth}};
 
-TEST(AnimCurve, EvaluatesTheDocumentedCases)
+TEST(AnimCurve, EvaluatesHoldsCyclesStepsAndSmoothSegments)
 {
     struct Case {
         const char* what;
@@ -54,8 +53,12 @@ TEST(AnimCurve, EvaluatesTheDocumentedCases)
         {"post cycle: the last key itself", kSmoothRamp, kHold, kCycle, 10, 10},
         {"post cycle: two ranges on lands on the last key", kSmoothRamp, kHold, kCycle, 30, 10},
         {"step holds", {{0, 1, kStep, kStep}, {10, 5, kStep, kStep}}, kHold, kHold, 9.9f, 1},
-        {"step jumps on the next key", {{0, 1, kStep, kStep}, {10, 5, kStep, kStep}, {20, 0, kStep, kStep}},
-         kHold, kHold, 10, 5},
+        {"step jumps on the next key",
+         {{0, 1, kStep, kStep}, {10, 5, kStep, kStep}, {20, 0, kStep, kStep}},
+         kHold,
+         kHold,
+         10,
+         5},
         {"linear at 5", {{0, 0, kLinear, kLinear}, {10, 10, kLinear, kLinear}}, kHold, kHold, 5, 5},
         {"smooth hill at 2", kSmoothHill, kHold, kHold, 2, 2.32f},
         {"smooth hill at 5", kSmoothHill, kHold, kHold, 5, 6.25f},
@@ -104,12 +107,12 @@ TEST(AnimCurve, TangentsAreUnitOrZeroAndUnknownTypesRepeatThePreviousKey)
             EXPECT_TRUE(length == 0.0f || std::fabs(length - 1.0f) < 1e-6f) << k << " " << side;
         }
     }
-    EXPECT_NEAR(curve.tangents[2], std::sqrt(0.5f), 1e-6f);  // linear out of key 0: (10, 10)
-    EXPECT_EQ(curve.tangents[5], 0.0f);                       // flat in of key 1
+    EXPECT_NEAR(curve.tangents[2], std::sqrt(0.5f), 1e-6f); // linear out of key 0: (10, 10)
+    EXPECT_EQ(curve.tangents[5], 0.0f);                     // flat in of key 1
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(curve.tangents[8 + i], curve.tangents[4 + i]);  // type 9 repeats key 1
+        EXPECT_EQ(curve.tangents[8 + i], curve.tangents[4 + i]); // type 9 repeats key 1
     }
-    EXPECT_EQ(curve.tangents[12], 0.0f);  // step
+    EXPECT_EQ(curve.tangents[12], 0.0f); // step
     EXPECT_EQ(curve.tangents[15], 0.0f);
 }
 
@@ -135,11 +138,11 @@ TEST(AnimCurve, FarOutCycledTimesComeIntoRangeQuicklyWithTheStepwiseResult)
     }
     // So far out that one range no longer changes the time: the stepwise loop would never end.
     const auto start = std::chrono::steady_clock::now();
-    const float huge = 1.0e12f;  // 999999995904, 4 past a whole number of ranges
+    const float huge = 1.0e12f; // 999999995904, 4 past a whole number of ranges
     AnimCurve reference = makeCurve(keys, kCycle, kCycle);
     EXPECT_EQ(curve.evaluate(huge), reference.evaluate(4.0f));
     EXPECT_EQ(curve.evaluate(-huge), reference.evaluate(6.0f));
-    curve.evaluate(-INFINITY);  // ends, whatever it yields
+    curve.evaluate(-INFINITY); // ends, whatever it yields
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 

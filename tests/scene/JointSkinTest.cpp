@@ -35,8 +35,8 @@ TEST(Joint, LocalMatrixAppliesScaleRotateAxisRotationOrientationThenTranslation)
     joint.setOri(0, 0, kHalfTurn);
     joint.setRotateAxis(kHalfTurn, 0, 0);
     joint.computeLocalMatrix();
-    expectNear(transformPoint(joint.local, {0, 1, 0}), {1, 0, 1});  // axis: y to z; ori leaves z
-    expectNear(transformPoint(joint.local, {1, 0, 0}), {1, 1, 0});  // ori: x to y
+    expectNear(transformPoint(joint.local, {0, 1, 0}), {1, 0, 1}); // axis: y to z; ori leaves z
+    expectNear(transformPoint(joint.local, {1, 0, 0}), {1, 1, 0}); // ori: x to y
 
     // Without orientation and rotate axis, the pivot-free transform matrix; pivots are ignored.
     Joint plain;
@@ -83,8 +83,13 @@ class JointSkin : public test::GLTestContext {};
 TEST_F(JointSkin, SkinMatricesAreIdentityUntilACurveMovesAJointButNotItsBindPose)
 {
     qiv::SceneDesc desc;
-    qiv::JointDesc root{.id = 1, .name = "root", .translate = {1, 2, 3}, .rotate = {0.3f, 0, 0.2f},
-                        .scale = {1, 2, 1}, .ori = {0, 0.5f, 0}, .rotateAxis = {0.1f, 0, 0}};
+    qiv::JointDesc root{.id = 1,
+                        .name = "root",
+                        .translate = {1, 2, 3},
+                        .rotate = {0.3f, 0, 0.2f},
+                        .scale = {1, 2, 1},
+                        .ori = {0, 0.5f, 0},
+                        .rotateAxis = {0.1f, 0, 0}};
     qiv::JointDesc child{.id = 2, .name = "child", .translate = {0, 1, 0}, .ori = {0, 0, 0.7f}};
     qiv::JointDesc underTransform{.id = 3, .name = "held", .translate = {0, 0, 2}};
     desc.joints = {root, child, underTransform};
@@ -135,14 +140,14 @@ TEST_F(JointSkin, SkinDeformsFromTheBindPoseWithWeightsAsStored)
     for (int frame = 0; frame < 2; ++frame) {
         scene.update(0.0f);
         expectNear(deformed.positions[0], {2, 4, 0});
-        expectNear(deformed.positions[1], {2, 2, 0});  // weights summing to 0.5: halfway to the origin
+        expectNear(deformed.positions[1], {2, 2, 0}); // weights summing to 0.5: halfway to the origin
         expectNear(deformed.positions[2], {0, 0, 0});
     }
     scene.time = 30;
     scene.update(0.0f);
     expectNear(deformed.positions[0], {5, 4, 0});
     expectNear(deformed.positions[1], {2.75f, 2, 0});
-    expectNear(scene.meshes[0].positions[0], {2, 4, 0});  // the source keeps the bind pose
+    expectNear(scene.meshes[0].positions[0], {2, 4, 0}); // the source keeps the bind pose
     scene.draw();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -1,8 +1,8 @@
 // Material::apply on the texture units, and the MATERIAL chunk's texture references.
-#include "scene/Scene.hpp"
 #include "scene/nodes/Material.hpp"
-#include "show/GLExtensions.hpp"
-#include "show/ShowState.hpp"
+#include "gl/GLExtensions.hpp"
+#include "gl/RenderState.hpp"
+#include "scene/Scene.hpp"
 #include "support/SurfaceBytes.hpp"
 #include "support/SurfaceGLTest.hpp"
 
@@ -54,7 +54,7 @@ TEST_F(MaterialTest, ApplyTurnsUnitOneOffBindsSlotZeroAndWrapsAsClampTexturesSay
         if (c.slot0 != nullptr) {
             material.setTexture(0, c.slot0, 1);
         }
-        clampTextures = c.clamp;
+        clampTextures(c.clamp);
         material.apply();
 
         GLint activeUnit = 0;
@@ -97,8 +97,7 @@ TEST(MaterialChunkTest, ResolvesTextureReferencesWhenRead)
         {"no references", {}, nullptr, nullptr},
         {"shared identifier resolves to the first", {{11, 1}}, &scene.textures[0], nullptr},
         {"unknown identifier leaves its slot empty", {{99, 1}, {12, 1}}, nullptr, &scene.textures[1]},
-        {"references beyond two are not taken", {{12, 1}, {11, 1}, {12, 1}}, &scene.textures[1],
-         &scene.textures[0]},
+        {"references beyond two are not taken", {{12, 1}, {11, 1}, {12, 1}}, &scene.textures[1], &scene.textures[0]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

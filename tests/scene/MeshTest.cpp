@@ -1,8 +1,8 @@
 // Meshes: which MESH bodies make a mesh, drawing group by group with each group's material,
 // texture coordinates per unit, display lists and copies.
-#include "scene/Scene.hpp"
 #include "scene/nodes/Mesh.hpp"
-#include "show/GLExtensions.hpp"
+#include "gl/GLExtensions.hpp"
+#include "scene/Scene.hpp"
 #include "support/SurfaceBytes.hpp"
 #include "support/SurfaceGLTest.hpp"
 #include "support/TgaBytes.hpp"
@@ -94,7 +94,13 @@ TEST(MeshChunkTest, BodiesThatPointOutsideTheirArraysMakeNoMesh)
 
     const Case cases[] = {
         {"the quad", good, true},
-        {"no groups", withSpec(quad, [](MeshShape& s) { s.groupEnds.clear(); s.groupMaterialIDs.clear(); }), true},
+        {"no groups",
+         withSpec(quad,
+                  [](MeshShape& s) {
+                      s.groupEnds.clear();
+                      s.groupMaterialIDs.clear();
+                  }),
+         true},
         {"no texture coordinates", withSpec(quad, [](MeshShape& s) { s.numUVSets = 0; }), true},
         {"one byte short", truncated, false},
         {"vertex count beyond the body", patched(0, 0x7FFFFFFF), false},
@@ -103,7 +109,12 @@ TEST(MeshChunkTest, BodiesThatPointOutsideTheirArraysMakeNoMesh)
         {"negative corner index", withSpec(quad, [](MeshShape& s) { s.faces[0][0] = -1; }), false},
         {"last group ends at numFaces", withSpec(quad, [](MeshShape& s) { s.groupEnds = {2}; }), false},
         {"earlier group ends past the faces",
-         withSpec(quad, [](MeshShape& s) { s.groupEnds = {3, 1}; s.groupMaterialIDs = {1, 2}; }), false},
+         withSpec(quad,
+                  [](MeshShape& s) {
+                      s.groupEnds = {3, 1};
+                      s.groupMaterialIDs = {1, 2};
+                  }),
+         false},
         {"negative UV set count", patched(test::uvSetCountOffset(quad), -1), false},
         {"UV set count beyond the body", patched(test::uvSetCountOffset(quad), 0x7FFFFFFF), false},
         {"negative group count", patched(numGroupsOffset, -1), false},
@@ -144,7 +155,7 @@ TEST_F(MeshTest, TexturedQuadLandsOnItsTexels)
     struct Case {
         std::string what;
         int32_t numUVSets;
-        std::array<std::vector<uint8_t>, 4> corners;  // bottom left, bottom right, top left, top right
+        std::array<std::vector<uint8_t>, 4> corners; // bottom left, bottom right, top left, top right
     };
     const Case cases[] = {
         {"one UV set", 1, {red, green, blue, yellow}},
@@ -174,7 +185,8 @@ TEST_F(MeshTest, GroupsDrawTheirFacesWithTheirOwnMaterials)
     std::array<Material, kGroupColours> materials;
     std::array<std::vector<uint8_t>, kGroupColours> colours;
     for (int i = 0; i < kGroupColours; ++i) {
-        colours[i] = {static_cast<uint8_t>(40 * (i + 1)), static_cast<uint8_t>(250 - 40 * i), static_cast<uint8_t>(i * 17)};
+        colours[i] = {static_cast<uint8_t>(40 * (i + 1)), static_cast<uint8_t>(250 - 40 * i),
+                      static_cast<uint8_t>(i * 17)};
         prepareTexture(textures[i], 1, 1, colours[i]);
         materials[i].nodeID = static_cast<uint32_t>(101 + i);
         materials[i].setTexture(0, &textures[i], 1);
@@ -185,7 +197,7 @@ TEST_F(MeshTest, GroupsDrawTheirFacesWithTheirOwnMaterials)
         std::string what;
         std::vector<int32_t> groupEnds;
         std::vector<int32_t> materialIDs;
-        std::array<int, 12> colourOfFace;  // index into colours, -1 for nothing drawn
+        std::array<int, 12> colourOfFace; // index into colours, -1 for nothing drawn
     };
     const Case cases[] = {
         {"six groups ending 2, 4, 6, 8, 10, 11",
@@ -194,7 +206,10 @@ TEST_F(MeshTest, GroupsDrawTheirFacesWithTheirOwnMaterials)
          {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5}},
         {"one group ending at the last face", {11}, {103}, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
         {"no groups", {}, {}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
-        {"unknown material keeps the texture bound before it", {6, 11}, {102, 999}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"unknown material keeps the texture bound before it",
+         {6, 11},
+         {102, 999},
+         {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

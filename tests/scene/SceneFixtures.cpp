@@ -13,8 +13,7 @@ qiv::TransformDesc unitTransform(uint32_t id, const std::string& name, Vec3 tran
     return transform;
 }
 
-qiv::MeshDesc triangleMesh(uint32_t id, const std::string& name, float x0, float y0, float size,
-                           uint32_t materialID)
+qiv::MeshDesc triangleMesh(uint32_t id, const std::string& name, float x0, float y0, float size, uint32_t materialID)
 {
     qiv::MeshDesc mesh;
     mesh.id = id;

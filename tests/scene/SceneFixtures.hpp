@@ -31,9 +31,8 @@ enum SceneID : uint32_t {
 // A unit transform (scale 1) with the given translation.
 qiv::TransformDesc unitTransform(uint32_t id, const std::string& name, Vec3 translate = {});
 // A one-triangle mesh in the z = 0 plane, corners (x0, y0), (x0 + size, y0), (x0, y0 + size).
-qiv::MeshDesc triangleMesh(uint32_t id, const std::string& name, float x0, float y0, float size,
-                           uint32_t materialID);
-// The five cameras of a shipped file, each under a transform of its own (ids as above).
+qiv::MeshDesc triangleMesh(uint32_t id, const std::string& name, float x0, float y0, float size, uint32_t materialID);
+// The five cameras of a full scene file, each under a transform of its own (ids as above).
 void addCameras(qiv::SceneDesc& scene, Vec3 showCameraPosition = {});
 
 // One node of every kind: a texture, an audio node, a textured material, a light under a transform,

@@ -1,3 +1,4 @@
+#include "archive/EmbeddedImages.hpp"
 #include "scene/Scene.hpp"
 #include "scene/SceneFixtures.hpp"
 #include "support/GLTestContext.hpp"
@@ -16,8 +17,8 @@ using test::loadQuietly;
 
 std::vector<size_t> counts(const Scene& s)
 {
-    return {s.meshes.size(), s.skins.size(), s.animKurves.size(), s.joints.size(), s.transforms.size(),
-            s.cameras.size(), s.lights.size(), s.materials.size(), s.textures.size(), s.audios.size()};
+    return {s.meshes.size(),  s.skins.size(),  s.animKurves.size(), s.joints.size(),   s.transforms.size(),
+            s.cameras.size(), s.lights.size(), s.materials.size(),  s.textures.size(), s.audios.size()};
 }
 
 // The lines of text that are exactly one of wanted, in order.
@@ -53,8 +54,8 @@ TEST_F(SceneLoad, EveryChunkTypeLoadsToItsCountsHierarchyAndTrace)
 
     // The INFO chunk comes first: its id and its size with the header.
     EXPECT_EQ(trace.rfind("chunk id   : 0\nchunk size : 612\nINFO\n", 0), 0u);
-    const std::vector<std::string> typeLines = {"TRANSFORM", "MESH",     "LIGHT", "CAMERA",  "ANIMKURVE", "SKIN",
-                                                "MATERIAL",  "INFO",     "TEXTURE", "KURVEKONNECT", "AUDIO"};
+    const std::vector<std::string> typeLines = {"TRANSFORM", "MESH", "LIGHT",   "CAMERA",       "ANIMKURVE", "SKIN",
+                                                "MATERIAL",  "INFO", "TEXTURE", "KURVEKONNECT", "AUDIO"};
     std::vector<std::string> expected = {"INFO", "TEXTURE", "AUDIO", "MATERIAL", "LIGHT"};
     expected.insert(expected.end(), 5, "CAMERA");
     expected.insert(expected.end(), 2, "MESH");
@@ -63,9 +64,9 @@ TEST_F(SceneLoad, EveryChunkTypeLoadsToItsCountsHierarchyAndTrace)
     expected.push_back("KURVEKONNECT");
     expected.push_back("SKIN");
     EXPECT_EQ(linesAmong(trace, typeLines), expected);
-    for (const char* line : {"ori        : 0.000000 0.000000 0.000000\n", "410 1 (hello)\n", "\t + 400 (hello)\n",
-                             "skin numVertices 3\n", "delete pSkinMap\n", "push_back skin\n", "0 - 500\n",
-                             "1 - 510\n", "vertices: 3\n"}) {
+    for (const char* line :
+         {"ori        : 0.000000 0.000000 0.000000\n", "410 1 (hello)\n", "\t + 400 (hello)\n", "skin numVertices 3\n",
+          "delete pSkinMap\n", "push_back skin\n", "0 - 500\n", "1 - 510\n", "vertices: 3\n"}) {
         EXPECT_NE(trace.find(line), std::string::npos) << line;
     }
 
@@ -124,7 +125,7 @@ TEST_F(SceneLoad, FilesThatAreNotScenesAreRefusedUntouched)
         EXPECT_EQ(loadQuietly(scene, bytes), Scene::kLoadWrongMagic);
     }
     Scene scene;
-    EXPECT_EQ(scene.load("nosuchscene.qiv"), Scene::kLoadNotExtracted);
+    EXPECT_EQ(scene.load(dataImage(), "nosuchscene.qiv"), Scene::kLoadNotExtracted);
     EXPECT_EQ(counts(scene), std::vector<size_t>(10, 0));
 }
 
@@ -231,7 +232,7 @@ TEST_F(SceneLoad, BodyShorterThanItsCountsMakesNoNode)
     }
 }
 
-TEST_F(SceneLoad, LookupsTakeTheFirstMatchInTheDocumentedOrder)
+TEST_F(SceneLoad, LookupsTakeTheFirstMatchInMeshJointTransformLightCameraTextureOrder)
 {
     constexpr uint32_t kShared = 42;
     // Types in lookup order; file order is the reverse, so the lookup order cannot come from it.
@@ -244,21 +245,17 @@ TEST_F(SceneLoad, LookupsTakeTheFirstMatchInTheDocumentedOrder)
             case qiv::kNodeTypeTexture:
                 file.chunk(qiv::kChunkTexture, kShared, "x", qiv::encodeTexture({kShared, "x", "x.tga"}));
                 break;
-            case qiv::kNodeTypeCamera:
-                file.chunk(qiv::kChunkCamera, kShared, "x", qiv::encodeCamera({kShared}));
-                break;
-            case qiv::kNodeTypeLight:
-                file.chunk(qiv::kChunkLight, kShared, "x", qiv::encodeLight({kShared}));
-                break;
+            case qiv::kNodeTypeCamera: file.chunk(qiv::kChunkCamera, kShared, "x", qiv::encodeCamera({kShared})); break;
+            case qiv::kNodeTypeLight: file.chunk(qiv::kChunkLight, kShared, "x", qiv::encodeLight({kShared})); break;
             case qiv::kNodeTypeTransform:
-                file.chunk(qiv::kChunkTransform, kShared, "x",
-                           qiv::encodeTransform(test::unitTransform(kShared, "x")));
+                file.chunk(qiv::kChunkTransform, kShared, "x", qiv::encodeTransform(test::unitTransform(kShared, "x")));
                 break;
             case qiv::kNodeTypeJoint:
                 file.chunk(qiv::kChunkJoint, kShared, "x", qiv::encodeJoint({kShared, "x"}));
                 break;
             case qiv::kNodeTypeMesh:
-                file.chunk(qiv::kChunkMesh, kShared, "x", qiv::encodeMesh(test::triangleMesh(kShared, "x", 0, 0, 1, 0)));
+                file.chunk(qiv::kChunkMesh, kShared, "x",
+                           qiv::encodeMesh(test::triangleMesh(kShared, "x", 0, 0, 1, 0)));
                 break;
             }
         }

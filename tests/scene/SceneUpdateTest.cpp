@@ -81,7 +81,7 @@ TEST_F(SceneUpdate, ShowCameraParentGivesTheViewAfterTheOffset)
     scene.viewOffsetX = 0.5f;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(0, 0, -10);  // replaced, as the scrolly part's translation is
+    glTranslatef(0, 0, -10); // replaced, as the scrolly part's translation is
     scene.update(0.0f);
     scene.draw();
     const Mat4 view = currentModelView();
@@ -100,7 +100,7 @@ TEST_F(SceneUpdate, EachLightTakesItsGLLightWithItsColourAtItsParentsTranslation
     desc.transforms = {test::unitTransform(11, "ta", {1, 2, 3}), test::unitTransform(12, "tb", {-4, 5, 6})};
     desc.addChild(11, 1);
     desc.addChild(12, 2);
-    for (int i = 3; i < maxLights + 4; ++i) {  // more than GL offers: the rest are ignored
+    for (int i = 3; i < maxLights + 4; ++i) { // more than GL offers: the rest are ignored
         desc.lights.push_back({static_cast<uint32_t>(100 + i), "extra"});
         desc.addChild(11, 100 + i);
     }
@@ -141,7 +141,7 @@ TEST_F(SceneUpdate, LightColourCurvesSetAlphaOnlyWhenTheColourChanges)
     desc.addChild(2, 1);
     desc.curves = {{3, "red", 0, 0, {{0, 0.25f, 2, 2}, {30, 1, 2, 2}}}};
     desc.connect(3, 1, qiv::kAttrColorRed);
-    desc.connect(3, 1, qiv::kAttrTranslateX);  // not a light attribute
+    desc.connect(3, 1, qiv::kAttrTranslateX); // not a light attribute
     Scene scene;
     ASSERT_EQ(loadQuietly(scene, qiv::writeScene(desc)), Scene::kLoadOk);
     scene.update(0.0f);
@@ -186,7 +186,7 @@ TEST_F(SceneUpdate, TexturedMeshesRenderThroughTheShowCameraAndHiddenParentsHide
     ASSERT_EQ(loadQuietly(scene, qiv::writeScene(desc)), Scene::kLoadOk);
     // The entry is not in the data image; give the texture its image as a successful load would.
     prepareTexture(scene.textures[0], 2, 2, {200, 0, 0, 0, 200, 0, 0, 0, 200, 200, 200, 0});
-    glClear(GL_COLOR_BUFFER_BIT);  // the link pass drew each mesh once while compiling its list
+    glClear(GL_COLOR_BUFFER_BIT); // the link pass drew each mesh once while compiling its list
     scene.update(0.0f);
     scene.draw();
     EXPECT_TRUE(test::colourNear(readPixel(200, 150), {200, 0, 0}, 8));

@@ -1,6 +1,6 @@
 // Texture upload from decoded TGA bytes, the lazy first bind, copies, and the TEXTURE chunk.
-#include "scene/Scene.hpp"
 #include "scene/nodes/Texture.hpp"
+#include "scene/Scene.hpp"
 #include "support/SurfaceBytes.hpp"
 #include "support/SurfaceGLTest.hpp"
 #include "support/TgaBytes.hpp"
@@ -19,7 +19,7 @@ struct UploadCase {
     int height;
     int bitsPerPixel;
     bool footer;
-    GLenum format;  // 0: no image expected
+    GLenum format; // 0: no image expected
 };
 
 TEST_F(TextureTest, UploadsTheDecodedImageAsItsDepthSays)

@@ -17,7 +17,7 @@ struct TgaCase {
     std::string what;
     std::vector<uint8_t> file;
     bool accepted;
-    std::vector<uint8_t> expectedPixels;  // R, G, B(, A) when accepted
+    std::vector<uint8_t> expectedPixels; // R, G, B(, A) when accepted
 };
 
 std::vector<TgaCase> tgaCases()
@@ -38,9 +38,13 @@ std::vector<TgaCase> tgaCases()
          TgaBytes(8, 4, 32).descriptor(0x08).pixels(rgba8).footer().build(), true, rgba8},
         {"16-bit kept as stored", TgaBytes(4, 2, 16).pixels(twoByte).build(), true, twoByte},
         {"run-length encoded type 10", TgaBytes(16, 16, 24).imageType(10).pixels(rgb16).build(), false, {}},
-        {"colour-mapped", TgaBytes(16, 16, 8).imageType(1).colourMap(1).pixels(test::patternPixels(16, 16, 1)).build(),
-         false, {}},
-        {"colour-map present on a true-colour image", TgaBytes(16, 16, 24).colourMap(1).pixels(rgb16).build(), false,
+        {"colour-mapped",
+         TgaBytes(16, 16, 8).imageType(1).colourMap(1).pixels(test::patternPixels(16, 16, 1)).build(),
+         false,
+         {}},
+        {"colour-map present on a true-colour image",
+         TgaBytes(16, 16, 24).colourMap(1).pixels(rgb16).build(),
+         false,
          {}},
         {"ID field present", TgaBytes(16, 16, 24).idLength(4).pixels(rgb16).build(), false, {}},
         {"8-bit depth", TgaBytes(16, 16, 8).pixels(test::patternPixels(16, 16, 1)).build(), false, {}},

@@ -1,5 +1,5 @@
-#include "scene/nodes/AnimCurve.hpp"
 #include "scene/nodes/Transform.hpp"
+#include "scene/nodes/AnimCurve.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +35,39 @@ TEST(Transform, LocalMatrixMovesPointsAsComputedByHand)
         Vec3 point, expected;
     };
     const Case cases[] = {
-        {"pivots at the origin: scale, rotate, translate", {1, 2, 3}, {0, 0, kHalfTurn}, {2, 3, 4}, {}, {},
-         {1, 1, 1}, {1 - 3, 2 + 2, 3 + 4}},
+        {"pivots at the origin: scale, rotate, translate",
+         {1, 2, 3},
+         {0, 0, kHalfTurn},
+         {2, 3, 4},
+         {},
+         {},
+         {1, 1, 1},
+         {1 - 3, 2 + 2, 3 + 4}},
         {"rotate x by a half turn: y becomes z", {}, {kHalfTurn, 0, 0}, {1, 1, 1}, {}, {}, {0, 1, 0}, {0, 0, 1}},
-        {"equal pivots: scale and rotate about (1, 0, 0)", {1, 2, 3}, {0, 0, kHalfTurn}, {2, 2, 2}, {1, 0, 0},
-         {1, 0, 0}, {2, 0, 0}, {2, 4, 3}},
-        {"a pivot stays in place before the translation", {5, 0, 0}, {0.7f, 0.2f, -1.3f}, {3, 0.5f, 2},
-         {1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {6, 2, 3}},
-        {"scale pivot apart from rotate pivot", {}, {0, 0, kHalfTurn}, {2, 2, 2}, {0, 0, 0}, {1, 0, 0},
-         {2, 0, 0}, {0, 3, 0}},
+        {"equal pivots: scale and rotate about (1, 0, 0)",
+         {1, 2, 3},
+         {0, 0, kHalfTurn},
+         {2, 2, 2},
+         {1, 0, 0},
+         {1, 0, 0},
+         {2, 0, 0},
+         {2, 4, 3}},
+        {"a pivot stays in place before the translation",
+         {5, 0, 0},
+         {0.7f, 0.2f, -1.3f},
+         {3, 0.5f, 2},
+         {1, 2, 3},
+         {1, 2, 3},
+         {1, 2, 3},
+         {6, 2, 3}},
+        {"scale pivot apart from rotate pivot",
+         {},
+         {0, 0, kHalfTurn},
+         {2, 2, 2},
+         {0, 0, 0},
+         {1, 0, 0},
+         {2, 0, 0},
+         {0, 3, 0}},
     };
     for (const Case& c : cases) {
         Transform t;
@@ -64,9 +88,9 @@ TEST(Transform, ConnectCurveTakesOnlyItsAttributeCodes)
     AnimCurve second = constantCurve(2);
     struct Case {
         uint32_t code;
-        int index;  // -1: connects nothing
+        int index; // -1: connects nothing
     };
-    const Case cases[] = {{0x1010, 0}, {0x1050, 4}, {0x1090, 8}, {0x10A0, 9},
+    const Case cases[] = {{0x1010, 0}, {0x1050, 4},  {0x1090, 8},  {0x10A0, 9},
                           {0, -1},     {0x10B0, -1}, {0x1015, -1}, {0x10C0, -1}};
     for (const Case& c : cases) {
         Transform t;

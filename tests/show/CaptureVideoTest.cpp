@@ -40,10 +40,11 @@ TEST_F(CaptureVideo, CarriesEveryFrameAndTheFramesSound)
 {
     const auto video = dir / "show.mp4";
     const auto withVideo = dir / "with.csv";
-    ASSERT_EQ(runQuietly(kCapture + " --fps 10 --until 1 --video " + video.string() + " --stats " + withVideo.string()), 0);
+    ASSERT_EQ(runQuietly(kCapture + " --fps 10 --until 1 --video " + video.string() + " --stats " + withVideo.string()),
+              0);
     const auto statsLines = levels(withVideo);
     ASSERT_GT(statsLines.size(), 10u);
-    const long frames = static_cast<long>(statsLines.size()) - 1;  // after the header line
+    const long frames = static_cast<long>(statsLines.size()) - 1; // after the header line
 
     const std::string probe = "ffprobe -v error -count_frames -show_entries "
                               "stream=codec_type,width,height,nb_read_frames,sample_rate,channels,duration "

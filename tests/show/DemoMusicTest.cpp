@@ -1,7 +1,6 @@
 #include "music/MusicPlayer.hpp"
 #include "show/Demo.hpp"
 #include "show/MillisecondClock.hpp"
-#include "show/ShowState.hpp"
 #include "support/ItModule.hpp"
 
 #include <gtest/gtest.h>
@@ -13,7 +12,7 @@
 namespace tovnik {
 namespace {
 
-constexpr uint32_t kMsPerFrame = 1000;  // one second per frame keeps the whole show short
+constexpr uint32_t kMsPerFrame = 1000; // one second per frame keeps the whole show short
 constexpr size_t kSamplesPerFrame = 44100;
 
 struct FrameRecord {
@@ -35,18 +34,16 @@ std::vector<FrameRecord> runShow(void (*prepare)(MusicPlayer&), unsigned int sto
     options.vsync = false;
     options.offlineAudio = true;
     options.frameDrawn = [&](const Demo& demo) {
-        MusicPlayer& music = *demo.music;
+        MusicPlayer& music = demo.music();
         if (demo.framesDrawn() == 1) {
             prepare(music);
         }
-        frames.push_back({demo.showTime, music.audio().started(), musicLevelLeft, musicLevelRight});
+        frames.push_back({demo.showTime(), music.audio().started(), demo.frame().levelLeft, demo.frame().levelRight});
         // A stopped output runs again, so only a stop on this very frame can stop it before the next.
         music.audio().start();
         music.audio().pull(samples.data(), kSamplesPerFrame);
-        if (demo.framesDrawn() == stopAfter) {
-            quitRequested = true;
-        }
         driveMillisecondClock(demo.framesDrawn() * kMsPerFrame);
+        return demo.framesDrawn() != stopAfter;
     };
     {
         Demo demo(std::move(options));

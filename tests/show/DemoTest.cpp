@@ -1,6 +1,5 @@
 #include "show/Demo.hpp"
 #include "show/MillisecondClock.hpp"
-#include "show/ShowState.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -23,11 +22,12 @@ struct DrivenRun {
         options.fullscreen = false;
         options.vsync = false;
         options.frameDrawn = [this, msPerFrame](const Demo& demo) {
-            times.push_back(demo.showTime);
+            times.push_back(demo.showTime());
             if (onFrame) {
                 onFrame(demo);
             }
             driveMillisecondClock(static_cast<uint32_t>(demo.framesDrawn() * msPerFrame));
+            return true;
         };
         {
             Demo demo(std::move(options));
@@ -41,7 +41,7 @@ struct DrivenRun {
 TEST(Demo, FirstFiveFramesDrawAtZeroAndTheLastFrameIsFirstPastTheEnd)
 {
     DrivenRun run;
-    run.run(1000);  // one second per frame keeps the whole show short
+    run.run(1000); // one second per frame keeps the whole show short
     ASSERT_GT(run.times.size(), 6u);
     for (int frame = 0; frame < 5; ++frame) {
         EXPECT_EQ(run.times[frame], 0.0f);
@@ -65,8 +65,7 @@ TEST(Demo, KeyPressEndsTheShowAfterTheCurrentFrame)
     run.run(16);
     // Events the window itself queued at start-up come first, one per frame; the key follows.
     EXPECT_GE(run.times.size(), 3u);
-    EXPECT_LT(run.times.size(), 16u);
-    EXPECT_TRUE(quitRequested);
+    EXPECT_LT(run.times.size(), 16u) << "the key, not the end of the show, ended the run";
 }
 
 } // namespace

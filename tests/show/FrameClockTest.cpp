@@ -14,7 +14,7 @@ TEST(FrameClock, StepIsTheAverageOfFiveFramesInHundredths)
         EXPECT_EQ(clock.frameStep, 0.0f);
     }
     clock.frameDrawn(1100);
-    EXPECT_FLOAT_EQ(clock.frameStep, 2.0f);  // 100 ms over 5 frames = 20 ms = 2 hundredths
+    EXPECT_FLOAT_EQ(clock.frameStep, 2.0f); // 100 ms over 5 frames = 20 ms = 2 hundredths
     EXPECT_EQ(clock.frameCount, 0u);
     EXPECT_EQ(clock.sampleStartMs, 1100u);
 }
@@ -26,7 +26,7 @@ TEST(FrameClock, WrapOfTheMillisecondCounterGivesTheTrueElapsedTime)
     for (int frame = 0; frame < 5; ++frame) {
         clock.frameDrawn(0x00000040u);
     }
-    EXPECT_FLOAT_EQ(clock.frameStep, 80 * 0.1f / 5);  // 0x50 ms across the wrap
+    EXPECT_FLOAT_EQ(clock.frameStep, 80 * 0.1f / 5); // 0x50 ms across the wrap
 }
 
 } // namespace

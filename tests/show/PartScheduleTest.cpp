@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace tovnik {
 namespace {
 
@@ -9,12 +11,27 @@ TEST(ClearMode, FollowsTheTimelineWithTheLastTestWinning)
 {
     struct Case {
         float time;
-        int mode;
+        ClearMode mode;
     };
+    using enum ClearMode;
     const Case cases[] = {
-        {0.0f, 0},   {68.99f, 0}, {69.0f, 3},   {80.5f, 3},  {81.0f, 4},  {85.0f, 4},   {90.0f, 4},
-        {90.01f, 3}, {125.0f, 3}, {125.01f, 0}, {150.0f, 1}, {175.0f, 1}, {175.01f, 0}, {200.0f, 2},
-        {225.0f, 2}, {226.0f, 0}, {323.0f, 0},
+        {0.0f, ColourAndDepth},
+        {68.99f, ColourAndDepth},
+        {69.0f, Tint},
+        {80.5f, Tint},
+        {81.0f, Nothing},
+        {85.0f, Nothing},
+        {90.0f, Nothing},
+        {90.01f, Tint},
+        {125.0f, Tint},
+        {125.01f, ColourAndDepth},
+        {150.0f, Trail},
+        {175.0f, Trail},
+        {175.01f, ColourAndDepth},
+        {200.0f, Burn},
+        {225.0f, Burn},
+        {226.0f, ColourAndDepth},
+        {323.0f, ColourAndDepth},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chooseClearMode(c.time), c.mode) << "at " << c.time;
@@ -26,31 +43,67 @@ TEST(PartSchedule, WindowsOpenWithFiveFramesOfSlack)
     PartSchedule schedule;
     schedule.fillShowWindows();
     struct Case {
-        int part;
+        Part part;
         float time;
         bool active;
     };
+    using enum Part;
     const Case cases[] = {
-        {4, 495.0f / 30.0f, false},  // window 500..3000 opens with frame 496
-        {4, 496.0f / 30.0f, true},   {4, 16.5334f, true},       {4, 3004.0f / 30.0f, true},
-        {4, 3005.0f / 30.0f, false}, {4, 100.1667f, false},     {17, 0.0f, true},
-        {17, 0.1666f, true},         {17, 1.0f / 6.0f, false},  {11, 0.0f, true},
-        {0, 333.4f, true},           {0, 333.5f, false},        {12, 324.0f, true},
+        {Fall, 495.0f / 30.0f, false}, // window 500..3000 opens with frame 496
+        {Fall, 496.0f / 30.0f, true},
+        {Fall, 16.5334f, true},
+        {Fall, 3004.0f / 30.0f, true},
+        {Fall, 3005.0f / 30.0f, false},
+        {Fall, 100.1667f, false},
+        {Streaks, 0.0f, true},
+        {Streaks, 0.1666f, true},
+        {Streaks, 1.0f / 6.0f, false},
+        {Unused, 0.0f, true},
+        {LayersUnderScenes, 333.4f, true},
+        {LayersUnderScenes, 333.5f, false},
+        {CubeRain, 324.0f, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(schedule.isPartActive(c.part, c.time), c.active) << "part " << c.part << " at " << c.time;
+        EXPECT_EQ(schedule.isPartActive(c.part, c.time), c.active) << partRow(c.part).name << " at " << c.time;
     }
 }
 
-TEST(PartSchedule, PartsFourAndElevenAreOff)
+TEST(PartTable, KindsAndScenesOfEveryPart)
 {
-    int types[kPartCount];
-    fillPartTypes(types);
-    EXPECT_EQ(types[4], kPartOff);
-    EXPECT_EQ(types[11], kPartOff);
-    EXPECT_EQ(types[0], kPartEffect);
-    EXPECT_EQ(types[5], kPartScene);
-    EXPECT_EQ(types[17], kPartEffect);
+    using enum Part;
+    using enum PartKind;
+    struct Case {
+        Part part;
+        PartKind kind;
+        const char* sceneFile;
+    };
+    const Case cases[] = {
+        {LayersUnderScenes, Effect, nullptr},
+        {NoiseFar, Scene, "noise_far.qiv"},
+        {NoiseClose, Scene, "noise_close.qiv"},
+        {Blood, Scene, "blood.qiv"},
+        {Fall, Off, "fall.qiv"},
+        {Man, Scene, "man.qiv"},
+        {Cube, Scene, "cube.qiv"},
+        {Poems, Scene, "poems.qiv"},
+        {Scrolly, Scene, "scrolly.qiv"},
+        {Credits, Scene, "credits.qiv"},
+        {Blanker, Scene, "blanker.qiv"},
+        {Unused, Off, nullptr},
+        {CubeRain, Effect, nullptr},
+        {Bars, Effect, nullptr},
+        {LayersVariant2, Effect, nullptr},
+        {LayersVariant3, Effect, nullptr},
+        {GlitchLayers, Effect, nullptr},
+        {Streaks, Effect, nullptr},
+    };
+    ASSERT_EQ(std::size(cases), showParts().size());
+    for (const Case& c : cases) {
+        const PartRow& row = partRow(c.part);
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.kind, c.kind);
+        EXPECT_STREQ(row.sceneFile, c.sceneFile);
+    }
 }
 
 TEST(TimeWindow, BoundsAreInclusive)
@@ -60,7 +113,7 @@ TEST(TimeWindow, BoundsAreInclusive)
     EXPECT_FALSE(inTimeWindow(79.99f, 80, 90));
     EXPECT_FALSE(inTimeWindow(90.01f, 80, 90));
     EXPECT_FLOAT_EQ(windowProgress(85.0f, 80, 90), 0.5f);
-    EXPECT_FLOAT_EQ(windowProgress(95.0f, 80, 90), 1.5f);  // not clamped
+    EXPECT_FLOAT_EQ(windowProgress(95.0f, 80, 90), 1.5f); // not clamped
 }
 
 } // namespace

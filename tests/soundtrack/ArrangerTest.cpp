@@ -52,36 +52,36 @@ TEST(Arranger, NotationBecomesCells)
     ItModule m;
     std::string error;
     ASSERT_TRUE(build(kFixture, m, error)) << error;
-    EXPECT_EQ(m.channelCount, 4);  // three channels and the tempo channel
+    EXPECT_EQ(m.channelCount, 4); // three channels and the tempo channel
     struct Case {
         int bar, row, channel;
         ItCell expected;
     };
     const Case cases[] = {
-        {0, 0, 0, {60, 1, 64}},                                  // X
-        {0, 4, 0, {60, 1, 44}},                                  // x
-        {0, 8, 0, {60, 1, 26}},                                  // o
-        {0, 12, 0, {60, 1, 44, kEffectRetrigger, 0x03}},         // % roll
-        {0, 0, 1, {33, 2, 48}},                                  // R: A1 under Am
-        {0, 2, 1, {45, 2, 48}},                                  // r: an octave up
-        {0, 4, 1, {40, 2, 48}},                                  // f: the fifth
-        {0, 6, 1, {57, 2, 48}},                                  // 1: first tone as voiced
-        {0, 8, 1, {76, 2, 48}},                                  // 6: third tone an octave up
-        {0, 10, 1, {kNoteOff}},                                  // ^
-        {1, 0, 1, {31, 2, 48}},                                  // R: G1 under G in bar 2
-        {0, 0, 2, {69, 3, 40}},                                  // A4
-        {0, 1, 2, {kNoNote, 0, kNoVolume, kEffectVibrato, 0x46}},  // ~ on the held row
-        {0, 2, 2, {73, 3, 40, kEffectTonePorta, 0x30}},          // C#5 glides in
-        {0, 4, 2, {67, 3, 40, kEffectArpeggio, 0x37}},           // @37
+        {0, 0, 0, {60, 1, 64}},                                   // X
+        {0, 4, 0, {60, 1, 44}},                                   // x
+        {0, 8, 0, {60, 1, 26}},                                   // o
+        {0, 12, 0, {60, 1, 44, kEffectRetrigger, 0x03}},          // % roll
+        {0, 0, 1, {33, 2, 48}},                                   // R: A1 under Am
+        {0, 2, 1, {45, 2, 48}},                                   // r: an octave up
+        {0, 4, 1, {40, 2, 48}},                                   // f: the fifth
+        {0, 6, 1, {57, 2, 48}},                                   // 1: first tone as voiced
+        {0, 8, 1, {76, 2, 48}},                                   // 6: third tone an octave up
+        {0, 10, 1, {kNoteOff}},                                   // ^
+        {1, 0, 1, {31, 2, 48}},                                   // R: G1 under G in bar 2
+        {0, 0, 2, {69, 3, 40}},                                   // A4
+        {0, 1, 2, {kNoNote, 0, kNoVolume, kEffectVibrato, 0x46}}, // ~ on the held row
+        {0, 2, 2, {73, 3, 40, kEffectTonePorta, 0x30}},           // C#5 glides in
+        {0, 4, 2, {67, 3, 40, kEffectArpeggio, 0x37}},            // @37
         {0, 5, 2, {kNoNote, 0, kNoVolume, kEffectArpeggio, 0x37}},
-        {0, 6, 2, {58, 3, 40}},                                  // Bb3
-        {0, 7, 2, {kNoNote, 0, kNoVolume, kEffectPortaUp, 0x03}},  // +3
+        {0, 6, 2, {58, 3, 40}},                                   // Bb3
+        {0, 7, 2, {kNoNote, 0, kNoVolume, kEffectPortaUp, 0x03}}, // +3
         {0, 8, 2, {kNoteOff}},
-        {0, 10, 2, {76, 3, 20}},                                 // !20
-        {2, 0, 0, {60, 1, 32}},                                  // beat@32: 64 × 32/64
+        {0, 10, 2, {76, 3, 20}}, // !20
+        {2, 0, 0, {60, 1, 32}},  // beat@32: 64 × 32/64
         {2, 0, 1, {33, 2, 24}},
-        {2, 0, 2, {69, 3, 1}},                                   // fading in from silence
-        {0, 0, 3, {kNoNote, 0, kNoVolume, kEffectTempo, 119}},   // the tempo channel
+        {2, 0, 2, {69, 3, 1}},                                 // fading in from silence
+        {0, 0, 3, {kNoNote, 0, kNoVolume, kEffectTempo, 119}}, // the tempo channel
         {0, 1, 3, {kNoNote, 0, kNoVolume, kEffectTempo, 121}},
         {0, 9, 3, {kNoNote, 0, kNoVolume, kEffectTempo, 120}},
     };
@@ -174,5 +174,5 @@ TEST(Arranger, TheShowsModuleIsRepeatableAndLongEnough)
     EXPECT_GE(load(first)->get_duration_seconds(), 325.0);
 }
 
-}  // namespace
-}  // namespace tovnik::soundtrack
+} // namespace
+} // namespace tovnik::soundtrack

@@ -61,14 +61,14 @@ TEST(ItWriter, CellsReadBackAsWritten)
     struct Case {
         int row, channel;
         ItCell cell;
-        const char* shown;  // libopenmpt's rendering: note, instrument, volume column (hex), effect
+        const char* shown; // libopenmpt's rendering: note, instrument, volume column (hex), effect
     };
     const Case cases[] = {
-        {0, 0, {60, 1, 64, kEffectTempo, 0x78}, "C-5 01v40 T78"},  // the volume column is shown in hex
+        {0, 0, {60, 1, 64, kEffectTempo, 0x78}, "C-5 01v40 T78"}, // the volume column is shown in hex
         {1, 0, {kNoteOff, 0, kNoVolume, kEffectNone, 0}, "=== .. .. ..."},
         {1, 1, {48, 1, kNoVolume, kEffectArpeggio, 0x37}, "C-4 01 .. J37"},
-        {2, 1, {48, 1, kNoVolume, kEffectArpeggio, 0x37}, "C-4 01 .. J37"},  // repeated: last-value bits
-        {3, 1, {48, 1, kNoVolume, kEffectArpeggio, 0x37}, "C-4 01 .. J37"},  // repeated mask
+        {2, 1, {48, 1, kNoVolume, kEffectArpeggio, 0x37}, "C-4 01 .. J37"}, // repeated: last-value bits
+        {3, 1, {48, 1, kNoVolume, kEffectArpeggio, 0x37}, "C-4 01 .. J37"}, // repeated mask
         {2, 2, {kNoteCut, 0, 75, kEffectRetrigger, 0x03}, "^^^ ..b00 Q03"},
         {3, 2, {kNoNote, 0, 130, kEffectVibrato, 0x44}, "... ..p02 H44"},
         {3, 0, {61, 1, 200, kEffectSampleOffset, 0x10}, "C#5 01g07 O10"},
@@ -91,7 +91,7 @@ TEST(ItWriter, CellsReadBackAsWritten)
     EXPECT_EQ(mod->get_instrument_names(), std::vector<std::string>{"tone"});
     EXPECT_EQ(mod->get_sample_names(), std::vector<std::string>{"sine"});
     EXPECT_EQ(mod->get_metadata("title"), "fixture");
-    EXPECT_NEAR(mod->get_duration_seconds(), 4.0, 0.01);  // 32 rows × 6 ticks × 2.5/120 s
+    EXPECT_NEAR(mod->get_duration_seconds(), 4.0, 0.01); // 32 rows × 6 ticks × 2.5/120 s
 }
 
 TEST(ItWriter, PacksWithChannelMasksAndLastValues)
@@ -103,11 +103,11 @@ TEST(ItWriter, PacksWithChannelMasksAndLastValues)
     p.at(2, 1, 2) = hit;
     const std::vector<uint8_t> packed = ItWriter::packPattern(p, 2);
     std::vector<uint8_t> expected = {
-        0x82, 0x03, 60, 1, 0,  // channel 2 with a mask: note and instrument
-        0x82, 0x30, 0,         // same note and instrument again: "last value" bits
-        0x02, 0,               // same mask as before: no mask byte
+        0x82, 0x03, 60, 1, 0, // channel 2 with a mask: note and instrument
+        0x82, 0x30, 0,        // same note and instrument again: "last value" bits
+        0x02, 0,              // same mask as before: no mask byte
     };
-    expected.insert(expected.end(), 29, 0);  // 29 empty rows
+    expected.insert(expected.end(), 29, 0); // 29 empty rows
     EXPECT_EQ(packed, expected);
 }
 
@@ -164,13 +164,21 @@ TEST(ItWriter, RefusesMalformedModules)
         {"empty loop", [](ItModule& m) { m.samples[0].loopBegin = 256; }},
         {"sample rate 0", [](ItModule& m) { m.samples[0].c5Speed = 0; }},
         {"envelope not from tick 0",
-         [](ItModule& m) { m.instruments[0].volumeEnvelope = {true, false, false, 0, 0, 0, 0, {{1, 64}}}; }},
+         [](ItModule& m) {
+             m.instruments[0].volumeEnvelope = {true, false, false, 0, 0, 0, 0, {{1, 64}}};
+         }},
         {"envelope ticks backwards",
-         [](ItModule& m) { m.instruments[0].volumeEnvelope = {true, false, false, 0, 0, 0, 0, {{0, 64}, {0, 0}}}; }},
+         [](ItModule& m) {
+             m.instruments[0].volumeEnvelope = {true, false, false, 0, 0, 0, 0, {{0, 64}, {0, 0}}};
+         }},
         {"envelope value above 64",
-         [](ItModule& m) { m.instruments[0].volumeEnvelope = {true, false, false, 0, 0, 0, 0, {{0, 65}}}; }},
+         [](ItModule& m) {
+             m.instruments[0].volumeEnvelope = {true, false, false, 0, 0, 0, 0, {{0, 65}}};
+         }},
         {"envelope loop past the nodes",
-         [](ItModule& m) { m.instruments[0].volumeEnvelope = {true, true, false, 0, 2, 0, 0, {{0, 64}, {9, 0}}}; }},
+         [](ItModule& m) {
+             m.instruments[0].volumeEnvelope = {true, true, false, 0, 2, 0, 0, {{0, 64}, {9, 0}}};
+         }},
     };
     std::vector<uint8_t> bytes;
     std::string error;
@@ -184,5 +192,5 @@ TEST(ItWriter, RefusesMalformedModules)
     }
 }
 
-}  // namespace
-}  // namespace tovnik::soundtrack
+} // namespace
+} // namespace tovnik::soundtrack

@@ -9,8 +9,8 @@
 namespace tovnik::soundtrack {
 namespace {
 
-constexpr const char* kVoiceNames[] = {"kick",    "snare", "clap", "closedhat", "openhat",
-                                       "bass",    "pad",   "lead", "pluck",     "texture"};
+constexpr const char* kVoiceNames[] = {"kick", "snare", "clap", "closedhat", "openhat",
+                                       "bass", "pad",   "lead", "pluck",     "texture"};
 constexpr double kFullScale = 32767;
 
 // How far sample i departs from the straight line through the two before it.
@@ -68,7 +68,7 @@ TEST(Synth, TonalVoicesSoundMiddleCAtNoteC5)
     // number of middle-C periods (within a cent).
     struct Case {
         const char* name;
-        double cyclesOfC;  // middle-C cycles the loop holds at the C-5 rate
+        double cyclesOfC; // middle-C cycles the loop holds at the C-5 rate
     };
     const Case cases[] = {{"pad", 389}, {"lead", 194}, {"bass", 8}};
     for (const Case& c : cases) {
@@ -80,5 +80,5 @@ TEST(Synth, TonalVoicesSoundMiddleCAtNoteC5)
     EXPECT_FALSE(voiceByName("kazoo").has_value());
 }
 
-}  // namespace
-}  // namespace tovnik::soundtrack
+} // namespace
+} // namespace tovnik::soundtrack

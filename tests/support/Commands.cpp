@@ -7,15 +7,9 @@
 
 namespace tovnik::test {
 
-std::string buildProgram(const std::string& name)
-{
-    return std::string(TOVNIK_BINARY_DIR) + "/" + name;
-}
+std::string buildProgram(const std::string& name) { return std::string(TOVNIK_BINARY_DIR) + "/" + name; }
 
-int runQuietly(const std::string& command)
-{
-    return std::system((command + " > /dev/null 2>&1").c_str());
-}
+int runQuietly(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()); }
 
 std::string commandOutput(const std::string& command)
 {

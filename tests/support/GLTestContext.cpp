@@ -4,15 +4,9 @@
 
 namespace tovnik::test {
 
-void GLTestContext::SetUp()
-{
-    ASSERT_TRUE(window.open("tovnik-test", 0, 0, 640, 480, 32, false, false));
-}
+void GLTestContext::SetUp() { ASSERT_TRUE(window.open("tovnik-test", 0, 0, 640, 480, 32, false, false)); }
 
-void GLTestContext::TearDown()
-{
-    window.close();
-}
+void GLTestContext::TearDown() { window.close(); }
 
 std::vector<uint8_t> GLTestContext::readPixel(int x, int y) const
 {

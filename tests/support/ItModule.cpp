@@ -9,7 +9,7 @@ constexpr size_t kHeaderSize = 0xC0;
 constexpr size_t kSampleHeaderSize = 0x50;
 constexpr size_t kPatternHeaderSize = 8;
 constexpr int kRows = 64;
-constexpr int kSampleLength = 64;  // one period of the square wave
+constexpr int kSampleLength = 64; // one period of the square wave
 constexpr int kSampleAmplitude = 100;
 constexpr uint8_t kNoteC5 = 60;
 constexpr uint8_t kEndOfSong = 255;
@@ -57,18 +57,18 @@ std::vector<uint8_t> makeItModule()
     Writer w(bytes);
     w.at(0x00, "IMPM");
     w.at(0x04, "tovnik test tone");
-    w.u16(0x20, sizeof orders);  // orders
-    w.u16(0x22, 0);              // instruments
-    w.u16(0x24, 1);              // samples
-    w.u16(0x26, 1);              // patterns
-    w.u16(0x28, 0x0214);         // created with
-    w.u16(0x2A, 0x0200);         // compatible with
-    w.u16(0x2C, 0x0009);         // stereo, linear slides, samples without instruments
-    w.u8(0x30, 128);             // global volume
-    w.u8(0x31, 48);              // mix volume
-    w.u8(0x32, 6);               // speed
-    w.u8(0x33, 125);             // tempo
-    w.u8(0x34, 128);             // stereo separation
+    w.u16(0x20, sizeof orders); // orders
+    w.u16(0x22, 0);             // instruments
+    w.u16(0x24, 1);             // samples
+    w.u16(0x26, 1);             // patterns
+    w.u16(0x28, 0x0214);        // created with
+    w.u16(0x2A, 0x0200);        // compatible with
+    w.u16(0x2C, 0x0009);        // stereo, linear slides, samples without instruments
+    w.u8(0x30, 128);            // global volume
+    w.u8(0x31, 48);             // mix volume
+    w.u8(0x32, 6);              // speed
+    w.u8(0x33, 125);            // tempo
+    w.u8(0x34, 128);            // stereo separation
     for (int channel = 0; channel < 64; ++channel) {
         w.u8(0x40 + channel, channel == 0 ? kPanCentre : kPanCentre | kChannelDisabled);
         w.u8(0x80 + channel, 64);
@@ -78,15 +78,15 @@ std::vector<uint8_t> makeItModule()
     w.u32(patternOffsetAt, static_cast<uint32_t>(patternAt));
 
     w.at(sampleHeaderAt, "IMPS");
-    w.u8(sampleHeaderAt + 0x11, 64);    // sample global volume
-    w.u8(sampleHeaderAt + 0x12, 0x11);  // has data, looped, 8-bit
-    w.u8(sampleHeaderAt + 0x13, 64);    // default volume
+    w.u8(sampleHeaderAt + 0x11, 64);   // sample global volume
+    w.u8(sampleHeaderAt + 0x12, 0x11); // has data, looped, 8-bit
+    w.u8(sampleHeaderAt + 0x13, 64);   // default volume
     w.at(sampleHeaderAt + 0x14, "square");
-    w.u8(sampleHeaderAt + 0x2E, 0x01);  // signed samples
+    w.u8(sampleHeaderAt + 0x2E, 0x01); // signed samples
     w.u32(sampleHeaderAt + 0x30, kSampleLength);
     w.u32(sampleHeaderAt + 0x34, 0);
     w.u32(sampleHeaderAt + 0x38, kSampleLength);
-    w.u32(sampleHeaderAt + 0x3C, 8363);  // C-5 speed
+    w.u32(sampleHeaderAt + 0x3C, 8363); // C-5 speed
     w.u32(sampleHeaderAt + 0x48, static_cast<uint32_t>(sampleDataAt));
 
     w.u16(patternAt, static_cast<uint16_t>(pattern.size()));

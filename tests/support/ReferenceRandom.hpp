@@ -1,5 +1,5 @@
 #pragma once
-// An oracle for the show's random sequence, written out from the documented generator alone (a
+// An oracle for the show's random sequence, written out from the generator's constants alone (a
 // 32-bit state; state = state * 214013 + 2531011; result bits 16..30), so tests can derive the
 // values they expect without asking the engine's own generator.
 #include <cstddef>

@@ -14,12 +14,12 @@ struct MeshShape {
     std::vector<Vec3> positions;
     std::vector<std::array<int32_t, 3>> faces;
     int32_t numUVSets = 1;
-    std::vector<float> uvs;  // numUVSets x faces x 6; zeros when left empty
+    std::vector<float> uvs; // numUVSets x faces x 6; zeros when left empty
     std::vector<int32_t> groupEnds;
     std::vector<int32_t> groupMaterialIDs;
 };
 
-// Every corner's normal is (0, 0, 1); the face vectors are NaN as the exporter writes them.
+// Every corner's normal is (0, 0, 1); the face vectors are NaN, which the loader never reads.
 std::vector<uint8_t> meshBody(const MeshShape& shape);
 // Byte offset of the numUVSets field in meshBody(shape).
 size_t uvSetCountOffset(const MeshShape& shape);

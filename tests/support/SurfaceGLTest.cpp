@@ -1,7 +1,7 @@
 #include "support/SurfaceGLTest.hpp"
 
-#include "show/GLExtensions.hpp"
-#include "show/ShowState.hpp"
+#include "gl/GLExtensions.hpp"
+#include "gl/RenderState.hpp"
 #include "support/TgaBytes.hpp"
 
 #include <cstdlib>
@@ -12,9 +12,9 @@ namespace tovnik::test {
 void SurfaceGLTest::SetUp()
 {
     GLTestContext::SetUp();
-    loadGLExtensions();
+    loadGLExtensions(glProcAddress);
     setStartupGLState();
-    clampTextures = false;
+    clampTextures(false);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -31,7 +31,7 @@ void SurfaceGLTest::SetUp()
 
 void SurfaceGLTest::TearDown()
 {
-    clampTextures = false;
+    clampTextures(false);
     GLTestContext::TearDown();
 }
 

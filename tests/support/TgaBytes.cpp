@@ -7,7 +7,7 @@ namespace tovnik::test {
 namespace {
 
 constexpr size_t kHeaderSize = 18;
-constexpr char kFooterSignature[] = "TRUEVISION-XFILE.";  // with its NUL: 18 bytes
+constexpr char kFooterSignature[] = "TRUEVISION-XFILE."; // with its NUL: 18 bytes
 
 } // namespace
 
@@ -81,7 +81,7 @@ std::vector<uint8_t> TgaBytes::build() const
     std::vector<uint8_t> file = header_;
     file.insert(file.end(), body_.begin(), body_.end());
     if (footer_) {
-        file.insert(file.end(), 8, 0);  // extension and developer area offsets: none
+        file.insert(file.end(), 8, 0); // extension and developer area offsets: none
         file.insert(file.end(), kFooterSignature, kFooterSignature + sizeof kFooterSignature);
     }
     return file;

@@ -76,7 +76,8 @@ inline void expectCleanRefusals(const std::string& program, const std::string& t
         const ToolOutcome outcome = runTool(program, c.arguments);
         EXPECT_NE(outcome.exitStatus, 0) << c.label;
         EXPECT_EQ(outcome.errors.rfind(toolName + ": ", 0), 0u) << c.label << ": " << outcome.errors;
-        EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << c.label << ": " << outcome.errors;
+        EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1)
+            << c.label << ": " << outcome.errors;
         if (!c.output.empty()) {
             std::filesystem::path partial = c.output;
             partial += ".partial";

@@ -41,7 +41,9 @@ struct BadFiles {
     {
         fs::create_directories(folder);
         writeText(empty, "");
-        { std::ofstream file(huge); }
+        {
+            std::ofstream file(huge);
+        }
         fs::resize_file(huge, uint64_t{5} << 30);
         EXPECT_TRUE(small.mounted()) << "a 64 KiB tmpfs could not be mounted (the tests run as root)";
     }
@@ -54,16 +56,19 @@ TEST(ContentToolsBadInput, SoundtrackBuilder)
     const fs::path cut = bad.dir / "cut.score";
     writeText(cut, firstBytes(score, 3000));
     const fs::path out = bad.dir / "g.it";
-    expectCleanRefusals(buildProgram("tools/soundtrack/tovnik-soundtrack"), "tovnik-soundtrack", {
-        {"missing score", quoted(bad.missing) + " " + quoted(out), out},
-        {"score is a folder", quoted(bad.folder) + " " + quoted(out), out},
-        {"empty score", quoted(bad.empty) + " " + quoted(out), out},
-        {"score cut short", quoted(cut) + " " + quoted(out), out},
-        {"score over 4 GiB", quoted(bad.huge) + " " + quoted(out), out},
-        {"output folder missing", quoted(score) + " " + quoted(bad.dir / "none" / "g.it"), bad.dir / "none" / "g.it"},
-        {"output device full", quoted(score) + " /dev/full", {}},
-        {"output disk full", quoted(score) + " " + quoted(bad.dir / "small" / "g.it"), bad.dir / "small" / "g.it"},
-    });
+    expectCleanRefusals(
+        buildProgram("tools/soundtrack/tovnik-soundtrack"), "tovnik-soundtrack",
+        {
+            {"missing score", quoted(bad.missing) + " " + quoted(out), out},
+            {"score is a folder", quoted(bad.folder) + " " + quoted(out), out},
+            {"empty score", quoted(bad.empty) + " " + quoted(out), out},
+            {"score cut short", quoted(cut) + " " + quoted(out), out},
+            {"score over 4 GiB", quoted(bad.huge) + " " + quoted(out), out},
+            {"output folder missing", quoted(score) + " " + quoted(bad.dir / "none" / "g.it"),
+             bad.dir / "none" / "g.it"},
+            {"output device full", quoted(score) + " /dev/full", {}},
+            {"output disk full", quoted(score) + " " + quoted(bad.dir / "small" / "g.it"), bad.dir / "small" / "g.it"},
+        });
 }
 
 TEST(ContentToolsBadInput, SceneBuilder)
@@ -71,14 +76,16 @@ TEST(ContentToolsBadInput, SceneBuilder)
     BadFiles bad;
     const fs::path source = kData / "scenes" / "man.scene";
     bad.small.fill(4096);
-    expectCleanRefusals(buildProgram("tools/scenes/tovnik-scenebuild"), "tovnik-scenebuild", {
-        {"missing source", quoted(bad.dir.path()) + " " + quoted(bad.missing), {}},
-        {"source is a folder", quoted(bad.dir.path()) + " " + quoted(bad.folder), {}},
-        {"empty source", quoted(bad.dir.path()) + " " + quoted(bad.empty), bad.dir / ".qiv"},
-        {"source over 4 GiB", quoted(bad.dir.path()) + " " + quoted(bad.huge), {}},
-        {"output folder missing", quoted(bad.dir / "none") + " " + quoted(source), bad.dir / "none" / "man.qiv"},
-        {"output disk full", quoted(bad.dir / "small") + " " + quoted(source), bad.dir / "small" / "man.qiv"},
-    });
+    expectCleanRefusals(
+        buildProgram("tools/scenes/tovnik-scenebuild"), "tovnik-scenebuild",
+        {
+            {"missing source", quoted(bad.dir.path()) + " " + quoted(bad.missing), {}},
+            {"source is a folder", quoted(bad.dir.path()) + " " + quoted(bad.folder), {}},
+            {"empty source", quoted(bad.dir.path()) + " " + quoted(bad.empty), bad.dir / ".qiv"},
+            {"source over 4 GiB", quoted(bad.dir.path()) + " " + quoted(bad.huge), {}},
+            {"output folder missing", quoted(bad.dir / "none") + " " + quoted(source), bad.dir / "none" / "man.qiv"},
+            {"output disk full", quoted(bad.dir / "small") + " " + quoted(source), bad.dir / "small" / "man.qiv"},
+        });
 }
 
 TEST(ContentToolsBadInput, TextureGenerator)
@@ -87,11 +94,13 @@ TEST(ContentToolsBadInput, TextureGenerator)
     const std::string program = buildProgram("tools/textures/tovnik-texturegen");
     const fs::path fonts = TOVNIK_FONT_DIR;
     const fs::path text = kData / "textures";
-    expectCleanRefusals(program, "tovnik-texturegen", {
-        {"missing text folder", quoted(bad.dir.path()) + " " + quoted(bad.missing) + " " + quoted(fonts), {}},
-        {"missing font folder", quoted(bad.dir.path()) + " " + quoted(text) + " " + quoted(bad.missing), {}},
-        {"output folder missing", quoted(bad.dir / "none") + " " + quoted(text) + " " + quoted(fonts), {}},
-    });
+    expectCleanRefusals(
+        program, "tovnik-texturegen",
+        {
+            {"missing text folder", quoted(bad.dir.path()) + " " + quoted(bad.missing) + " " + quoted(fonts), {}},
+            {"missing font folder", quoted(bad.dir.path()) + " " + quoted(text) + " " + quoted(bad.missing), {}},
+            {"output folder missing", quoted(bad.dir / "none") + " " + quoted(text) + " " + quoted(fonts), {}},
+        });
     // A full disk stops the writing; the file it stopped at is not left behind.
     const ToolOutcome full = runTool(program, quoted(bad.dir / "small") + " " + quoted(text) + " " + quoted(fonts));
     EXPECT_NE(full.exitStatus, 0);
@@ -106,15 +115,16 @@ TEST(ContentToolsBadInput, SceneInspector)
     BadFiles bad;
     const fs::path cut = bad.dir / "cut.qiv";
     writeText(cut, "QIV");
-    expectCleanRefusals(buildProgram("tools/qiv/tovnik-qiv"), "tovnik-qiv", {
-        {"missing file", "dump " + quoted(bad.missing), {}},
-        {"folder", "dump " + quoted(bad.folder), {}},
-        {"empty file", "dump " + quoted(bad.empty), {}},
-        {"file cut short", "dump " + quoted(cut), {}},
-        {"file over 4 GiB", "dump " + quoted(bad.huge), {}},
-        {"missing entry", "dump @nothing.qiv", {}},
-        {"eval of a folder", "eval " + quoted(bad.folder) + " 1.0", {}},
-    });
+    expectCleanRefusals(buildProgram("tools/qiv/tovnik-qiv"), "tovnik-qiv",
+                        {
+                            {"missing file", "dump " + quoted(bad.missing), {}},
+                            {"folder", "dump " + quoted(bad.folder), {}},
+                            {"empty file", "dump " + quoted(bad.empty), {}},
+                            {"file cut short", "dump " + quoted(cut), {}},
+                            {"file over 4 GiB", "dump " + quoted(bad.huge), {}},
+                            {"missing entry", "dump @nothing.qiv", {}},
+                            {"eval of a folder", "eval " + quoted(bad.folder) + " 1.0", {}},
+                        });
 }
 
 } // namespace

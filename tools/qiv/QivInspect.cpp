@@ -1,15 +1,14 @@
 #include "tools/qiv/QivInspect.hpp"
 
+#include "archive/EmbeddedImages.hpp"
 #include "base/WholeFile.hpp"
 #include "scene/Scene.hpp"
-
 
 namespace tovnik::qiv {
 namespace {
 
-constexpr const char* kAttributeNames[] = {"translate.x", "translate.y", "translate.z", "rotate.x",
-                                           "rotate.y",    "rotate.z",    "scale.x",     "scale.y",
-                                           "scale.z",     "visibility"};
+constexpr const char* kAttributeNames[] = {"translate.x", "translate.y", "translate.z", "rotate.x", "rotate.y",
+                                           "rotate.z",    "scale.x",     "scale.y",     "scale.z",  "visibility"};
 constexpr const char* kColorNames[] = {"color.r", "color.g", "color.b"};
 
 void printNodeLine(const DagNode& node, int depth, std::FILE* out)
@@ -58,7 +57,7 @@ void printCurveTargets(const std::deque<NodeType>& nodes, const AnimCurve& curve
 uint32_t loadSceneArgument(Scene& scene, const std::string& argument, std::string* unreadable)
 {
     if (!argument.empty() && argument[0] == '@') {
-        return scene.load(argument.c_str() + 1);
+        return scene.load(dataImage(), argument.c_str() + 1);
     }
     std::string reason;
     const std::optional<std::vector<uint8_t>> bytes = readWholeFile(argument, reason);
@@ -73,8 +72,9 @@ uint32_t loadSceneArgument(Scene& scene, const std::string& argument, std::strin
 
 void printSummary(Scene& scene, std::FILE* out)
 {
-    std::fprintf(out, "counts: mesh %zu skins %zu animkurve %zu joint %zu transform %zu camera %zu light %zu "
-                      "material %zu texture %zu audio %zu\n",
+    std::fprintf(out,
+                 "counts: mesh %zu skins %zu animkurve %zu joint %zu transform %zu camera %zu light %zu "
+                 "material %zu texture %zu audio %zu\n",
                  scene.meshes.size(), scene.skins.size(), scene.animKurves.size(), scene.joints.size(),
                  scene.transforms.size(), scene.cameras.size(), scene.lights.size(), scene.materials.size(),
                  scene.textures.size(), scene.audios.size());
@@ -128,26 +128,16 @@ void printEvaluation(Scene& scene, const std::vector<float>& times, std::FILE* o
 const char* nodeTypeName(uint32_t nodeType)
 {
     switch (nodeType) {
-    case kNodeTypeCamera:
-        return "camera";
-    case kNodeTypeLight:
-        return "light";
-    case kNodeTypeJoint:
-        return "joint";
-    case kNodeTypeTransform:
-        return "transform";
-    case kNodeTypeMesh:
-        return "mesh";
-    case kNodeTypeMaterial:
-        return "material";
-    case kNodeTypeTexture:
-        return "texture";
-    case kNodeTypeAnimCurve:
-        return "animcurve";
-    case kNodeTypeDagNode:
-        return "dagnode";
-    default:
-        return "node";
+    case kNodeTypeCamera: return "camera";
+    case kNodeTypeLight: return "light";
+    case kNodeTypeJoint: return "joint";
+    case kNodeTypeTransform: return "transform";
+    case kNodeTypeMesh: return "mesh";
+    case kNodeTypeMaterial: return "material";
+    case kNodeTypeTexture: return "texture";
+    case kNodeTypeAnimCurve: return "animcurve";
+    case kNodeTypeDagNode: return "dagnode";
+    default: return "node";
     }
 }
 

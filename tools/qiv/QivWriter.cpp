@@ -27,10 +27,7 @@ void appendString(BodyWriter& body, std::string_view text)
 
 } // namespace
 
-void BodyWriter::u32(uint32_t value)
-{
-    appendU32(data, value);
-}
+void BodyWriter::u32(uint32_t value) { appendU32(data, value); }
 
 void BodyWriter::f32(float value)
 {
@@ -59,10 +56,7 @@ void BodyWriter::bytes(const void* source, size_t size)
     data.insert(data.end(), first, first + size);
 }
 
-void BodyWriter::zeros(size_t count)
-{
-    data.insert(data.end(), count, 0);
-}
+void BodyWriter::zeros(size_t count) { data.insert(data.end(), count, 0); }
 
 ChunkWriter::ChunkWriter()
 {
@@ -203,7 +197,7 @@ std::vector<uint8_t> encodeMesh(const MeshDesc& mesh)
     for (float f : mesh.cornerNormals) {
         body.f32(f);
     }
-    // The face vectors are not read; the exporter leaves them undefined.
+    // The face vectors are not read; the writer leaves them undefined.
     for (size_t i = 0; i < mesh.faces.size() * kFaceVectorFloatsPerFace; ++i) {
         body.f32(std::numeric_limits<float>::quiet_NaN());
     }

@@ -44,7 +44,7 @@ private:
 struct TextureDesc {
     uint32_t id = 0;
     std::string name{};
-    std::string fileName{};  // archive entry, e.g. "black.tga"
+    std::string fileName{}; // archive entry, e.g. "black.tga"
 };
 
 struct AudioDesc {
@@ -62,7 +62,7 @@ struct MaterialDesc {
     std::array<float, 4> color1 = {0.5f, 0.5f, 0.5f, 0.0f};
     std::array<float, 4> color2 = {};
     std::array<float, 4> color3 = {};
-    std::vector<TextureReference> textures{};  // at most two
+    std::vector<TextureReference> textures{}; // at most two
 };
 
 struct LightDesc {
@@ -83,9 +83,9 @@ struct MeshDesc {
     std::vector<Vec3> positions{};
     std::vector<std::array<int32_t, 3>> faces{};
     int32_t numUVSets = 1;
-    std::vector<float> uvs{};            // numUVSets * faces * 6: per face, (s, t) of corners 0, 1, 2
-    std::vector<float> cornerNormals{};  // faces * 9: per face, the normals of corners 0, 1, 2
-    std::vector<int32_t> groupEnds{};    // as stored: first face after each group, last face of the last
+    std::vector<float> uvs{};           // numUVSets * faces * 6: per face, (s, t) of corners 0, 1, 2
+    std::vector<float> cornerNormals{}; // faces * 9: per face, the normals of corners 0, 1, 2
+    std::vector<int32_t> groupEnds{};   // as stored: first face after each group, last face of the last
     std::vector<uint32_t> groupMaterialIDs{};
 
     // Appends a group of faceCount faces after the previous groups, using material materialID, and
@@ -100,7 +100,7 @@ struct TransformDesc {
     uint32_t id = 0;
     std::string name{};
     Vec3 translate{};
-    Vec3 rotate{};  // radians
+    Vec3 rotate{}; // radians
     Vec3 scale = {1.0f, 1.0f, 1.0f};
     Vec3 rotatePivot{};
     Vec3 scalePivot{};
@@ -110,14 +110,14 @@ struct JointDesc {
     uint32_t id = 0;
     std::string name{};
     Vec3 translate{};
-    Vec3 rotate{};  // radians
+    Vec3 rotate{}; // radians
     Vec3 scale = {1.0f, 1.0f, 1.0f};
-    Vec3 ori{};         // radians
-    Vec3 rotateAxis{};  // radians
+    Vec3 ori{};        // radians
+    Vec3 rotateAxis{}; // radians
 };
 
 struct KeyDesc {
-    float time = 0.0f;  // scene units, 30 per second of show time
+    float time = 0.0f; // scene units, 30 per second of show time
     float value = 0.0f;
     int32_t inType = kTangentSmooth;
     int32_t outType = kTangentSmooth;
@@ -149,12 +149,12 @@ struct Influence {
 
 struct SkinDesc {
     uint32_t meshID = 0;
-    std::vector<std::vector<Influence>> vertices{};  // one list per vertex of the mesh
+    std::vector<std::vector<Influence>> vertices{}; // one list per vertex of the mesh
 };
 
 struct SceneDesc {
     bool writeInfo = true;
-    std::string infoText{};  // at the start of the 536-byte INFO body
+    std::string infoText{}; // at the start of the 536-byte INFO body
     std::vector<TextureDesc> textures{};
     std::vector<AudioDesc> audios{};
     std::vector<MaterialDesc> materials{};

@@ -26,7 +26,10 @@ public:
     void writeMain(uint32_t symbol) { writeCode(mainCodes_, mainLengths_, symbol); }
     void writeDistance(uint32_t slot) { writeCode(distanceCodes_, distanceLengths_, slot); }
     void writeRepeatLength(uint32_t slot) { writeCode(repeatCodes_, repeatLengths_, slot); }
-    void writeAudio(uint32_t channel, uint32_t symbol) { writeCode(channelCodes_[channel], channelLengths_[channel], symbol); }
+    void writeAudio(uint32_t channel, uint32_t symbol)
+    {
+        writeCode(channelCodes_[channel], channelLengths_[channel], symbol);
+    }
     void writeBits(uint32_t value, uint32_t n) { bits_.write(value, n); }
 
     uint64_t bitCount() const { return bits_.bitCount(); }

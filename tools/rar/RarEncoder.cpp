@@ -20,9 +20,10 @@ constexpr uint32_t kMaxMatch = 257; // codable with every match kind at every di
 constexpr uint32_t kMaxDistance = kWindowSize - 1;
 constexpr uint32_t kHashBits = 17;
 constexpr uint32_t kNiceLength = 160;
-constexpr uint32_t kLazyLimit = 96;     // a match at least this long is taken without looking one byte ahead
-constexpr uint32_t kChunkOps = 4096;    // the unit in which table sets are split
-constexpr uint32_t kMaxShortDistance = kShortDistanceBase[kShortMatchSlots - 1] + (1u << kShortDistanceBits[kShortMatchSlots - 1]);
+constexpr uint32_t kLazyLimit = 96;  // a match at least this long is taken without looking one byte ahead
+constexpr uint32_t kChunkOps = 4096; // the unit in which table sets are split
+constexpr uint32_t kMaxShortDistance =
+    kShortDistanceBase[kShortMatchSlots - 1] + (1u << kShortDistanceBits[kShortMatchSlots - 1]);
 constexpr uint32_t kMaxCodedLength = 255; // largest length-slot value: base 224 plus 5 extra bits
 // Zero bytes after the last code of an entry: readers may look 16 bits ahead of the symbol they
 // decode. Fewer than five, so that the unpacker's look-ahead for a next table set does not fire.
@@ -122,18 +123,15 @@ int32_t estimatedBits(uint32_t length, uint32_t distance, const MatchState& stat
 {
     const Choice choice = chooseKind(length, distance, state);
     switch (choice.kind) {
-    case Kind::RepeatLast:
-        return kRepeatLastBits;
+    case Kind::RepeatLast: return kRepeatLastBits;
     case Kind::Recent:
         return kMatchSymbolBits + kSlotBits +
                kLengthBits[lengthSlot(length - kRecentMatchMinLength - recentCorrection(distance))];
-    case Kind::Short:
-        return kMatchSymbolBits + kShortDistanceBits[shortSlot(distance - 1)];
+    case Kind::Short: return kMatchSymbolBits + kShortDistanceBits[shortSlot(distance - 1)];
     case Kind::Long:
         return kMatchSymbolBits + kLengthBits[lengthSlot(length - kLongMatchMinLength - longCorrection(distance))] +
                kSlotBits + kDistanceBits[distanceSlot(distance - 1)];
-    case Kind::None:
-        break;
+    case Kind::None: break;
     }
     return -1;
 }
@@ -144,9 +142,7 @@ Op encodeMatch(uint32_t length, uint32_t distance, MatchState& state)
     const Choice choice = chooseKind(length, distance, state);
     Op op;
     switch (choice.kind) {
-    case Kind::RepeatLast:
-        op.symbol = kRepeatLastMatch;
-        break;
+    case Kind::RepeatLast: op.symbol = kRepeatLastMatch; break;
     case Kind::Recent: {
         op.symbol = static_cast<uint16_t>(kRecentDistanceFirst + choice.recent);
         const uint32_t coded = length - kRecentMatchMinLength - recentCorrection(distance);
@@ -232,7 +228,9 @@ public:
                 best = {length, distance, value};
             }
         };
-        auto reaches = [&](uint32_t distance) { return distance != 0 && distance <= kMaxDistance && i >= low + distance; };
+        auto reaches = [&](uint32_t distance) {
+            return distance != 0 && distance <= kMaxDistance && i >= low + distance;
+        };
 
         if (reaches(state.lastDistance)) {
             const uint32_t length = matchLength(i, i - state.lastDistance, maxLength);

@@ -1,6 +1,6 @@
-// tovnik-rar: list IMAGE | extract IMAGE NAME [OUT] [--password P] | pack OUT [--solid] [--store] [--audio] [--password P] FILES...
-// IMAGE is a file, or @data / @music for the images built into the program. Errors go to standard
-// error with a non-zero exit status.
+// tovnik-rar: list IMAGE | extract IMAGE NAME [OUT] [--password P] | pack OUT [--solid] [--store] [--audio] [--password
+// P] FILES... IMAGE is a file, or @data / @music for the images built into the program. Errors go to standard error
+// with a non-zero exit status.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -136,9 +136,11 @@ int list(const std::string& imageName)
     int count = 0;
     while ((step = reader.next(entry)) == ArchiveReader::Step::Entry) {
         std::printf("%-32s %10u %10u %6s %08X %s%s%s\n", entry.name, entry.unpSize, entry.packSize,
-                    entry.isDirectory() ? "dir" : entry.isStored() ? "store" : "lz", entry.fileCrc,
-                    entry.isSolidContinuation() ? "solid " : "", entry.isEnciphered() ? "enciphered " : "",
-                    entry.packedComplete() ? "" : "truncated");
+                    entry.isDirectory() ? "dir"
+                    : entry.isStored()  ? "store"
+                                        : "lz",
+                    entry.fileCrc, entry.isSolidContinuation() ? "solid " : "",
+                    entry.isEnciphered() ? "enciphered " : "", entry.packedComplete() ? "" : "truncated");
         ++count;
     }
     std::printf("%d entries%s\n", count, reader.isSolid() ? ", solid archive" : "");

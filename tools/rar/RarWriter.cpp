@@ -89,7 +89,7 @@ std::vector<uint8_t> packArchive(const std::vector<PackEntry>& entries, const Pa
         put16(header, 0);
         header.push_back(kFileHeaderType);
         put16(header, kLongBlock | kDictionary1MiB | (continuation ? kSolidEntry : 0) | (enciphered ? kEnciphered : 0) |
-                           (unicodeField ? kUnicodeName : 0));
+                          (unicodeField ? kUnicodeName : 0));
         put16(header, kFileHeaderSize + nameSize);
         put32(header, static_cast<uint32_t>(packed[k].size()));
         put32(header, static_cast<uint32_t>(entry.data.size()));

@@ -55,14 +55,14 @@ void addBox(MeshDef& mesh, float w, float h, float d, const UvRect& uv)
         Vec normal;
         Vec right;
         Vec up;
-        float out;   // half extent along the normal
-        float wide;  // half extent along right
-        float high;  // half extent along up
+        float out;  // half extent along the normal
+        float wide; // half extent along right
+        float high; // half extent along up
     };
     const Side sides[] = {
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, z, x, y},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, z, x, y},
-        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, x, z, y},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, x, z, y},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}, y, x, z},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, y, x, z},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, z, x, y},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, z, x, y},
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, x, z, y}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, x, z, y},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}, y, x, z}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, y, x, z},
     };
     for (const Side& side : sides) {
         auto at = [&](float a, float b) {

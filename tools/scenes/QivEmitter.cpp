@@ -35,10 +35,7 @@ constexpr StandardView kStandardViews[] = {
     {"side", "sideShape", {100.0f, 0.0f, 0.0f}, {0.0f, 1.5708f, 0.0f}},
 };
 
-Vec3 vec3(const Vec& v)
-{
-    return {v.x, v.y, v.z};
-}
+Vec3 vec3(const Vec& v) { return {v.x, v.y, v.z}; }
 
 std::string infoText(const SceneModel& model)
 {

@@ -21,8 +21,7 @@ int main(int argc, char** argv)
         }
         tovnik::scenebuild::SceneModel model;
         std::string error;
-        if (!tovnik::scenebuild::parseSceneSource(std::string(source->begin(), source->end()), argv[i], model,
-                                                  error)) {
+        if (!tovnik::scenebuild::parseSceneSource(std::string(source->begin(), source->end()), argv[i], model, error)) {
             std::fprintf(stderr, "tovnik-scenebuild: %s\n", error.c_str());
             return 1;
         }

@@ -21,7 +21,7 @@ struct TransformDef {
     Vec translate;
     Vec rotate;
     Vec scale{1.0f, 1.0f, 1.0f};
-    Vec pivot;          // rotate and scale pivot
+    Vec pivot; // rotate and scale pivot
 };
 
 struct TextureDef {
@@ -69,7 +69,7 @@ struct KeyDef {
 
 struct CurveDef {
     std::string name;
-    std::string target;  // a transform or a light
+    std::string target; // a transform or a light
     uint32_t attribute = 0;
     int32_t preInfinity = 0;
     int32_t postInfinity = 0;

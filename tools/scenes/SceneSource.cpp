@@ -56,7 +56,8 @@ public:
     Parser(const std::string& fileName, SceneModel& model) : fileName_(fileName), model_(model)
     {
         // The standard views and their transforms are added on writing; their names are taken.
-        for (const char* name : {"persp", "perspShape", "top", "topShape", "front", "frontShape", "side", "sideShape"}) {
+        for (const char* name :
+             {"persp", "perspShape", "top", "topShape", "front", "frontShape", "side", "sideShape"}) {
             names_.insert(name);
         }
     }
@@ -276,8 +277,11 @@ bool Parser::parseTransform(const std::vector<std::string>& w)
             i += 2;
             continue;
         }
-        Vec* target = key == "t" ? &def.translate : key == "r" ? &def.rotate : key == "s" ? &def.scale
-                                                                : key == "pivot" ? &def.pivot : nullptr;
+        Vec* target = key == "t"       ? &def.translate
+                      : key == "r"     ? &def.rotate
+                      : key == "s"     ? &def.scale
+                      : key == "pivot" ? &def.pivot
+                                       : nullptr;
         if (target == nullptr) {
             return fail("unknown transform field '" + key + "'");
         }

@@ -11,11 +11,11 @@ namespace tovnik::soundtrack {
 namespace {
 
 constexpr int kMaxFineSlide = 9;
-constexpr uint8_t kFineUpFirst = 65;    // volume column: fine slide up 0..9
-constexpr uint8_t kFineDownFirst = 75;  // volume column: fine slide down 0..9
+constexpr uint8_t kFineUpFirst = 65;   // volume column: fine slide up 0..9
+constexpr uint8_t kFineDownFirst = 75; // volume column: fine slide down 0..9
 constexpr uint8_t kTempoSlower = 119;
 constexpr uint8_t kTempoFaster = 121;
-constexpr int kNudgedRows = 9;  // rows 0..8: 119, 121, 119, ... ; row 9 back to 120
+constexpr int kNudgedRows = 9; // rows 0..8: 119, 121, 119, ... ; row 9 back to 120
 
 class Grid {
 public:
@@ -33,7 +33,7 @@ private:
 struct ChannelState {
     bool sounding = false;
     int volume = 0;
-    int base = 0;  // the note's volume before gain and fade
+    int base = 0; // the note's volume before gain and fade
 };
 
 int resolveNote(const Step& step, const Chord& chord)
@@ -41,8 +41,7 @@ int resolveNote(const Step& step, const Chord& chord)
     switch (step.pitch) {
     case Step::Pitch::Fixed: return step.value;
     case Step::Pitch::Off: return kNoteOff;
-    case Step::Pitch::ChordTone:
-        return chord.tones[static_cast<size_t>(step.value) % chord.tones.size()] + step.shift;
+    case Step::Pitch::ChordTone: return chord.tones[static_cast<size_t>(step.value) % chord.tones.size()] + step.shift;
     case Step::Pitch::Root: return chord.root + step.shift;
     case Step::Pitch::None: break;
     }
@@ -152,7 +151,7 @@ void cutPatterns(Grid& grid, ItModule& module)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool Arranger::arrange(const Score& score, ItModule& out, std::string& error)
 {
@@ -187,7 +186,8 @@ bool Arranger::arrange(const Score& score, ItModule& out, std::string& error)
     Grid grid(score.lengthBars * kRowsPerBar, out.channelCount);
     std::vector<ChannelState> state(score.channels.size());
     std::vector<Section> sections = score.sections;
-    std::stable_sort(sections.begin(), sections.end(), [](const Section& a, const Section& b) { return a.bar < b.bar; });
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const Section& a, const Section& b) { return a.bar < b.bar; });
     for (const Section& section : sections) {
         if (!placeSection(score, section, grid, state, error)) {
             return false;
@@ -198,4 +198,4 @@ bool Arranger::arrange(const Score& score, ItModule& out, std::string& error)
     return true;
 }
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

@@ -25,4 +25,4 @@ public:
     static bool arrange(const Score& score, ItModule& out, std::string& error);
 };
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

@@ -134,8 +134,8 @@ std::string validateCell(const ItCell& cell, size_t instrumentCount)
     if (cell.instrument > instrumentCount) {
         return "cell names a missing instrument";
     }
-    if (cell.volume != kNoVolume &&
-        (cell.volume > kVolumeColumnMax || (cell.volume >= kVolumeColumnGapFirst && cell.volume < kVolumeColumnPanFirst))) {
+    if (cell.volume != kNoVolume && (cell.volume > kVolumeColumnMax ||
+                                     (cell.volume >= kVolumeColumnGapFirst && cell.volume < kVolumeColumnPanFirst))) {
         return "volume column out of range";
     }
     if (cell.effect > kEffectLast) {
@@ -171,31 +171,31 @@ void writeInstrument(Out& out, const ItInstrument& ins)
     out.text("", kFileNameField);
     out.u8(0);
     out.u8(static_cast<uint32_t>(ins.newNoteAction));
-    out.u8(0);  // duplicate check type: off
-    out.u8(0);  // duplicate check action
+    out.u8(0); // duplicate check type: off
+    out.u8(0); // duplicate check action
     out.u16(static_cast<uint32_t>(ins.fadeOut));
     out.u8(0);  // pitch-pan separation
-    out.u8(60);  // pitch-pan centre (C-5)
+    out.u8(60); // pitch-pan centre (C-5)
     out.u8(static_cast<uint32_t>(ins.globalVolume));
     out.u8(ins.defaultPan < 0 ? kChannelDisabled | kCentrePan : static_cast<uint32_t>(ins.defaultPan));
-    out.u8(0);  // random volume
-    out.u8(0);  // random pan
+    out.u8(0); // random volume
+    out.u8(0); // random pan
     out.u16(kTrackerVersion);
-    out.u8(1);  // number of samples
+    out.u8(1); // number of samples
     out.u8(0);
     out.text(ins.name, kNameField);
-    out.u8(0);  // initial filter cutoff: off
-    out.u8(0);  // initial filter resonance: off
-    out.u8(0);  // MIDI channel
-    out.u8(0);  // MIDI program
-    out.u16(0xffff);  // MIDI bank: none
+    out.u8(0);       // initial filter cutoff: off
+    out.u8(0);       // initial filter resonance: off
+    out.u8(0);       // MIDI channel
+    out.u8(0);       // MIDI program
+    out.u16(0xffff); // MIDI bank: none
     for (int note = 0; note < kKeyboardNotes; ++note) {
         out.u8(static_cast<uint32_t>(note));
         out.u8(static_cast<uint32_t>(ins.sample));
     }
     writeEnvelope(out, ins.volumeEnvelope);
-    writeEnvelope(out, ItEnvelope{});  // panning
-    writeEnvelope(out, ItEnvelope{});  // pitch
+    writeEnvelope(out, ItEnvelope{}); // panning
+    writeEnvelope(out, ItEnvelope{}); // pitch
     out.zeros(kInstrumentSize - (out.size() - start));
 }
 
@@ -212,21 +212,21 @@ void writeSampleHeader(Out& out, const ItSample& s, uint32_t dataOffset)
     out.u8(static_cast<uint32_t>(s.defaultVolume));
     out.text(s.name, kNameField);
     out.u8(kConvertSigned);
-    out.u8(kCentrePan);  // default pan, not used (bit 7 clear)
+    out.u8(kCentrePan); // default pan, not used (bit 7 clear)
     out.u32(static_cast<uint32_t>(s.pcm.size()));
     out.u32(s.loop ? s.loopBegin : 0);
     out.u32(s.loop ? s.loopEnd : 0);
     out.u32(s.c5Speed);
-    out.u32(0);  // sustain loop begin
-    out.u32(0);  // sustain loop end
+    out.u32(0); // sustain loop begin
+    out.u32(0); // sustain loop end
     out.u32(dataOffset);
-    out.u8(0);  // vibrato speed
-    out.u8(0);  // vibrato depth
-    out.u8(0);  // vibrato rate
-    out.u8(0);  // vibrato waveform
+    out.u8(0); // vibrato speed
+    out.u8(0); // vibrato depth
+    out.u8(0); // vibrato rate
+    out.u8(0); // vibrato waveform
 }
 
-}  // namespace
+} // namespace
 
 std::string ItWriter::validate(const ItModule& m)
 {
@@ -336,7 +336,8 @@ std::vector<uint8_t> ItWriter::packPattern(const ItPattern& pattern, int channel
                 mask |= l.noteValid && l.cell.note == cell.note ? kMaskLastNote : kMaskNote;
             }
             if (cell.instrument != 0) {
-                mask |= l.instrumentValid && l.cell.instrument == cell.instrument ? kMaskLastInstrument : kMaskInstrument;
+                mask |=
+                    l.instrumentValid && l.cell.instrument == cell.instrument ? kMaskLastInstrument : kMaskInstrument;
             }
             if (cell.volume != kNoVolume) {
                 mask |= l.volumeValid && l.cell.volume == cell.volume ? kMaskLastVolume : kMaskVolume;
@@ -392,7 +393,7 @@ bool ItWriter::write(const ItModule& m, std::vector<uint8_t>& bytes, std::string
     out.text(m.title, kNameField);
     out.u8(static_cast<uint32_t>(m.rowsPerBeat));
     out.u8(static_cast<uint32_t>(m.rowsPerMeasure));
-    const size_t orderCount = m.orders.size() + 1;  // with the end marker
+    const size_t orderCount = m.orders.size() + 1; // with the end marker
     out.u16(static_cast<uint32_t>(orderCount));
     out.u16(static_cast<uint32_t>(m.instruments.size()));
     out.u16(static_cast<uint32_t>(m.samples.size()));
@@ -400,22 +401,22 @@ bool ItWriter::write(const ItModule& m, std::vector<uint8_t>& bytes, std::string
     out.u16(kTrackerVersion);
     out.u16(kTrackerVersion);
     out.u16(kFlagStereo | kFlagInstruments | kFlagLinearSlides);
-    out.u16(0);  // special: no message
+    out.u16(0); // special: no message
     out.u8(static_cast<uint32_t>(m.globalVolume));
     out.u8(static_cast<uint32_t>(m.mixVolume));
     out.u8(static_cast<uint32_t>(m.initialSpeed));
     out.u8(static_cast<uint32_t>(m.initialTempo));
     out.u8(static_cast<uint32_t>(m.separation));
-    out.u8(0);   // pitch wheel depth
-    out.u16(0);  // message length
-    out.u32(0);  // message offset
-    out.u32(0);  // reserved
+    out.u8(0);  // pitch wheel depth
+    out.u16(0); // message length
+    out.u32(0); // message offset
+    out.u32(0); // reserved
     for (int ch = 0; ch < kMaxChannels; ++ch) {
         if (ch >= m.channelCount) {
             out.u8(kChannelDisabled | kCentrePan);
         } else {
-            out.u8(static_cast<uint32_t>(static_cast<size_t>(ch) < m.channelPan.size() ? m.channelPan[static_cast<size_t>(ch)]
-                                                                                  : kCentrePan));
+            out.u8(static_cast<uint32_t>(
+                static_cast<size_t>(ch) < m.channelPan.size() ? m.channelPan[static_cast<size_t>(ch)] : kCentrePan));
         }
     }
     for (int ch = 0; ch < kMaxChannels; ++ch) {
@@ -452,7 +453,8 @@ bool ItWriter::write(const ItModule& m, std::vector<uint8_t>& bytes, std::string
         std::vector<uint8_t> header;
         Out headerOut(header);
         writeSampleHeader(headerOut, s, static_cast<uint32_t>(out.size()));
-        std::copy(header.begin(), header.end(), bytes.begin() + static_cast<std::ptrdiff_t>(sampleHeaders + kSampleHeaderSize * i));
+        std::copy(header.begin(), header.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(sampleHeaders + kSampleHeaderSize * i));
         out.patch32(sampleTable + 4 * i, static_cast<uint32_t>(sampleHeaders + kSampleHeaderSize * i));
         for (int16_t v : s.pcm) {
             out.u16(static_cast<uint16_t>(v));
@@ -461,4 +463,4 @@ bool ItWriter::write(const ItModule& m, std::vector<uint8_t>& bytes, std::string
     return true;
 }
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

@@ -21,4 +21,4 @@ public:
     static std::vector<uint8_t> packPattern(const ItPattern& pattern, int channelCount);
 };
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

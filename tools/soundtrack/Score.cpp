@@ -14,16 +14,16 @@ constexpr int kVolumeAccent = 64;
 constexpr int kVolumeHit = 44;
 constexpr int kVolumeGhost = 26;
 constexpr int kVolumePanned = 40;
-constexpr uint8_t kRollFast = 0x02;   // Q02: three hits a row
-constexpr uint8_t kRollEven = 0x03;   // Q03: two hits a row
-constexpr uint8_t kStutterOffset = 0x08;  // O08: start 2048 samples in
+constexpr uint8_t kRollFast = 0x02;      // Q02: three hits a row
+constexpr uint8_t kRollEven = 0x03;      // Q03: two hits a row
+constexpr uint8_t kStutterOffset = 0x08; // O08: start 2048 samples in
 constexpr uint8_t kPanLeft = 0x40;
 constexpr uint8_t kPanRight = 0xC0;
 constexpr uint8_t kVibrato = 0x46;
 constexpr uint8_t kGlide = 0x30;
 constexpr int kFifth = 7;
 constexpr int kOctave = 12;
-constexpr int kChordTonesInGrid = 3;  // 1..3 as voiced, 4..6 an octave up
+constexpr int kChordTonesInGrid = 3; // 1..3 as voiced, 4..6 an octave up
 
 using Tokens = std::vector<std::string>;
 
@@ -60,7 +60,7 @@ bool toInt(std::string_view s, int& out)
 // "A4", "C#5", "Bb1" to a MIDI number.
 bool toNote(std::string_view s, int& out)
 {
-    static constexpr int kPitchClass[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    static constexpr int kPitchClass[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
     if (s.size() < 2 || s[0] < 'A' || s[0] > 'G') {
         return false;
     }
@@ -100,7 +100,9 @@ bool gridStep(char c, Step& step)
     case 'o': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumeGhost}; return true;
     case '%': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumeHit, kEffectRetrigger, kRollEven}; return true;
     case '#': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumeHit, kEffectRetrigger, kRollFast}; return true;
-    case 's': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumeAccent, kEffectSampleOffset, kStutterOffset}; return true;
+    case 's':
+        step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumeAccent, kEffectSampleOffset, kStutterOffset};
+        return true;
     case '<': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumePanned, kEffectPanning, kPanLeft}; return true;
     case '>': step = {Step::Pitch::Fixed, kDrumNote, 0, kVolumePanned, kEffectPanning, kPanRight}; return true;
     case 'R': step = {Step::Pitch::Root, 0, 0}; return true;
@@ -407,7 +409,7 @@ private:
     Block block_ = Block::None;
 };
 
-}  // namespace
+} // namespace
 
 bool readScore(std::string_view text, Score& score, std::string& error)
 {
@@ -432,8 +434,8 @@ bool readScore(std::string_view text, Score& score, std::string& error)
         }
     }
     for (const Part& part : score.parts) {
-        if (part.lines.empty() || std::any_of(part.lines.begin(), part.lines.end(),
-                                              [](const PartLine& l) { return l.steps.empty(); })) {
+        if (part.lines.empty() ||
+            std::any_of(part.lines.begin(), part.lines.end(), [](const PartLine& l) { return l.steps.empty(); })) {
             error = "part " + part.name + " has no steps";
             return false;
         }
@@ -445,4 +447,4 @@ bool readScore(std::string_view text, Score& score, std::string& error)
     return true;
 }
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

@@ -30,22 +30,22 @@ struct ScoreChannel {
 
 struct Chord {
     std::string name;
-    int root = 0;            // the bass note
-    std::vector<int> tones;  // the voicing, low to high
+    int root = 0;           // the bass note
+    std::vector<int> tones; // the voicing, low to high
 };
 
 struct Progression {
     std::string name;
-    std::vector<int> chords;  // indices into Score::chords, one a bar
+    std::vector<int> chords; // indices into Score::chords, one a bar
 };
 
 // What one row of a part asks for.
 struct Step {
     enum class Pitch { None, Off, Fixed, ChordTone, Root };
     Pitch pitch = Pitch::None;
-    int value = 0;    // Fixed: the note; ChordTone: index into the chord's voicing
-    int shift = 0;    // ChordTone and Root: semitones added
-    int volume = -1;  // 0..64 before the track's gain, -1 for the instrument's own
+    int value = 0;   // Fixed: the note; ChordTone: index into the chord's voicing
+    int shift = 0;   // ChordTone and Root: semitones added
+    int volume = -1; // 0..64 before the track's gain, -1 for the instrument's own
     uint8_t effect = kEffectNone;
     uint8_t param = 0;
 };
@@ -53,7 +53,7 @@ struct Step {
 struct PartLine {
     int channel = 0;
     int instrument = 0;
-    std::vector<Step> steps;  // loops over the section
+    std::vector<Step> steps; // loops over the section
 };
 
 struct Part {
@@ -63,8 +63,8 @@ struct Part {
 
 struct Track {
     int part = 0;
-    int gain = 64;    // 0..64
-    int fade = 0;     // +1 rises from silence over the section, -1 falls to silence
+    int gain = 64; // 0..64
+    int fade = 0;  // +1 rises from silence over the section, -1 falls to silence
 };
 
 struct Section {
@@ -77,7 +77,7 @@ struct Section {
 struct Score {
     std::string title;
     int lengthBars = 0;
-    int mixVolume = 48;  // the module's mixing volume, 0..128
+    int mixVolume = 48; // the module's mixing volume, 0..128
     std::vector<ScoreInstrument> instruments;
     std::vector<ScoreChannel> channels;
     std::vector<Chord> chords;
@@ -89,4 +89,4 @@ struct Score {
 // Reads the score's text. On failure returns false and names the line and the fault.
 bool readScore(std::string_view text, Score& score, std::string& error);
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

@@ -13,9 +13,9 @@ namespace {
 
 constexpr double kTau = 2 * std::numbers::pi;
 constexpr double kDrumRate = 44100;
-constexpr double kMiddleC = 261.6255653;  // Hz, sounded by note C-5
-constexpr double kDcCutoff = 25;           // Hz, for one-shots
-constexpr double kFadeSeconds = 0.02;      // one-shots end with this fade to silence
+constexpr double kMiddleC = 261.6255653; // Hz, sounded by note C-5
+constexpr double kDcCutoff = 25;         // Hz, for one-shots
+constexpr double kFadeSeconds = 0.02;    // one-shots end with this fade to silence
 
 using Signal = std::vector<double>;
 
@@ -23,7 +23,7 @@ using Signal = std::vector<double>;
 class Noise {
 public:
     explicit Noise(uint32_t seed) : state_(seed) {}
-    double next()  // uniform in [-1, 1)
+    double next() // uniform in [-1, 1)
     {
         state_ ^= state_ << 13;
         state_ ^= state_ >> 17;
@@ -79,8 +79,8 @@ double rolloff(double h, double corner) { return 1 / std::sqrt(1 + std::pow(h / 
 
 // A loop of `size` samples summing detuned saws: voice v makes cycles[v] whole cycles, so the
 // loop closes seamlessly; partials stay below `maxPartialCycles` cycles per loop.
-Signal detunedSaws(size_t size, const std::vector<uint32_t>& cycles, const std::vector<double>& gains,
-                   double corner, uint32_t maxPartial, uint32_t seed)
+Signal detunedSaws(size_t size, const std::vector<uint32_t>& cycles, const std::vector<double>& gains, double corner,
+                   uint32_t maxPartial, uint32_t seed)
 {
     const std::vector<double> table = sineTable(size);
     Noise phases(seed);
@@ -271,7 +271,7 @@ ItSample bass()
 ItSample pad()
 {
     constexpr size_t kLoop = 65536;
-    constexpr uint32_t kCentre = 389;  // cycles of middle C in the loop
+    constexpr uint32_t kCentre = 389; // cycles of middle C in the loop
     const double rate = kMiddleC * kLoop / kCentre;
     const Signal s = detunedSaws(kLoop, {kCentre - 2, kCentre - 1, kCentre, kCentre + 1, kCentre + 2, 2 * kCentre + 1},
                                  {0.8, 1.0, 1.0, 1.0, 0.8, 0.35}, 6, 48, 0x9ad);
@@ -281,7 +281,7 @@ ItSample pad()
 ItSample lead()
 {
     constexpr size_t kLoop = 16384;
-    constexpr uint32_t kCentre = 194;  // cycles of C-6 in the loop
+    constexpr uint32_t kCentre = 194; // cycles of C-6 in the loop
     const double rate = 2 * kMiddleC * kLoop / kCentre;
     const Signal s = detunedSaws(kLoop, {kCentre - 1, kCentre, kCentre + 1}, {0.8, 1.0, 0.8}, 9, 20, 0x1ead);
     return looped(toSample("lead", s, rate / 2), 0);
@@ -344,7 +344,7 @@ constexpr std::array<Named, 10> kVoices = {{
     {"texture", Voice::Texture},
 }};
 
-}  // namespace
+} // namespace
 
 std::optional<Voice> voiceByName(std::string_view name)
 {
@@ -373,4 +373,4 @@ ItSample synthesise(Voice voice)
     return {};
 }
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

@@ -12,16 +12,16 @@
 namespace tovnik::soundtrack {
 
 enum class Voice {
-    Kick,        // pitch-swept sine with a click, 0.6 s
-    Snare,       // two tuned drum modes and band-passed noise
-    Clap,        // three noise bursts and a tail
-    ClosedHat,   // six band-limited square partials and high-passed noise, short
-    OpenHat,     // the same, long
-    Bass,        // saw and square blend whose low-pass closes after the attack; looped
-    Pad,         // five detuned saws and an octave, soft low-pass; looped 1.5 s
-    Lead,        // three detuned saws, brighter; looped
-    Pluck,       // saw whose upper partials die first; one-shot
-    Texture,     // band-passed noise whose band drifts, looped 2 s
+    Kick,      // pitch-swept sine with a click, 0.6 s
+    Snare,     // two tuned drum modes and band-passed noise
+    Clap,      // three noise bursts and a tail
+    ClosedHat, // six band-limited square partials and high-passed noise, short
+    OpenHat,   // the same, long
+    Bass,      // saw and square blend whose low-pass closes after the attack; looped
+    Pad,       // five detuned saws and an octave, soft low-pass; looped 1.5 s
+    Lead,      // three detuned saws, brighter; looped
+    Pluck,     // saw whose upper partials die first; one-shot
+    Texture,   // band-passed noise whose band drifts, looped 2 s
 };
 
 std::optional<Voice> voiceByName(std::string_view name);
@@ -30,4 +30,4 @@ ItSample synthesise(Voice voice);
 
 constexpr double kSynthPeak = 0.9;
 
-}  // namespace tovnik::soundtrack
+} // namespace tovnik::soundtrack

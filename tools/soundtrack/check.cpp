@@ -14,21 +14,21 @@
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kFrame = kRate / 50;  // 20 ms
+constexpr int kFrame = kRate / 50; // 20 ms
 constexpr int kLevelThreshold = 30;
 constexpr double kFullScale = 32767;
-constexpr int kSilence = 32;        // -60 dBFS
-constexpr size_t kChunk = 32;       // render granularity for the bar timing
+constexpr int kSilence = 32;  // -60 dBFS
+constexpr size_t kChunk = 32; // render granularity for the bar timing
 constexpr int kRowsPerBar = 16;
 constexpr int kBarsPerPattern = 4;
 constexpr double kSectionBounds[] = {0, 26, 50, 69, 93, 125, 136, 150, 175, 200, 230, 236, 244, 300, 322.5};
-constexpr const char* kSectionNames[] = {"dawn",  "build",   "pulse",    "peak",  "words", "build-up", "break",
-                                         "drop",  "melodic", "heavy",    "riser", "glitch", "groove",  "finale"};
+constexpr const char* kSectionNames[] = {"dawn", "build",   "pulse", "peak",  "words",  "build-up", "break",
+                                         "drop", "melodic", "heavy", "riser", "glitch", "groove",   "finale"};
 constexpr int kCueBars[] = {25, 68, 75, 118, 150};
 
 int level(int peak) { return peak * 128 / 32767; }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -14,17 +14,17 @@ namespace {
 
 constexpr int kBackgroundWidth = 1024;
 constexpr int kBackgroundHeight = 512;
-constexpr int kCloudCells = 8;      // lattice cells across the backdrop's width
+constexpr int kCloudCells = 8; // lattice cells across the backdrop's width
 constexpr int kNoiseHiSize = 256;
 constexpr int kBlackSize = 16;
 constexpr int kDotSpacing = 32;
 
 struct SignalLine {
-    float centre;     // fraction of the height
-    float amplitude;  // pixels
-    int waves;        // whole waves across the width, so the line tiles
+    float centre;    // fraction of the height
+    float amplitude; // pixels
+    int waves;       // whole waves across the width, so the line tiles
     float phase;
-    float width;      // pixels
+    float width; // pixels
     float brightness;
 };
 
@@ -106,16 +106,14 @@ Image makeNoiseHi()
             const float dy = (static_cast<float>(y) + 0.5f - half) / half;
             const float r = std::sqrt(dx * dx + dy * dy);
             const float vignette = 1.0f - 0.7f * std::clamp((r - 0.45f) / 0.75f, 0.0f, 1.0f);
-            const float shade = (0.86f + 0.14f * g) * (0.78f + 0.22f * std::clamp(s * 1.6f - 0.2f, 0.0f, 1.0f)) * vignette;
+            const float shade =
+                (0.86f + 0.14f * g) * (0.78f + 0.22f * std::clamp(s * 1.6f - 0.2f, 0.0f, 1.0f)) * vignette;
             image.set(x, y, {shade * 0.90f, shade, shade * 0.95f});
         }
     }
     return image;
 }
 
-Image makeBlack()
-{
-    return Image(kBlackSize, kBlackSize, palette::kBlack);
-}
+Image makeBlack() { return Image(kBlackSize, kBlackSize, palette::kBlack); }
 
 } // namespace tovnik::texturegen

@@ -27,19 +27,19 @@ struct Limb {
 // The silhouette in pixels of the 256 x 512 frame: head, neck, torso, hips, arms raised in a V,
 // one leg straight and one bent as if the figure were turning in the air.
 constexpr Limb kLimbs[] = {
-    {{128, 112}, {128, 128}, 11, 12},   // neck
-    {{128, 150}, {128, 262}, 36, 26},   // chest to waist
-    {{128, 262}, {128, 286}, 27, 30},   // hips
-    {{98, 146}, {62, 92}, 14, 11},      // left upper arm
-    {{62, 92}, {40, 36}, 11, 8},        // left forearm
-    {{158, 146}, {196, 96}, 14, 11},    // right upper arm
-    {{196, 96}, {222, 44}, 11, 8},      // right forearm
-    {{112, 290}, {104, 392}, 21, 15},   // left thigh
-    {{104, 392}, {100, 480}, 14, 9},    // left shin
-    {{144, 290}, {166, 386}, 21, 15},   // right thigh
-    {{166, 386}, {150, 470}, 14, 9},    // right shin
-    {{100, 484}, {84, 492}, 9, 7},      // left foot
-    {{150, 474}, {134, 486}, 9, 7},     // right foot
+    {{128, 112}, {128, 128}, 11, 12}, // neck
+    {{128, 150}, {128, 262}, 36, 26}, // chest to waist
+    {{128, 262}, {128, 286}, 27, 30}, // hips
+    {{98, 146}, {62, 92}, 14, 11},    // left upper arm
+    {{62, 92}, {40, 36}, 11, 8},      // left forearm
+    {{158, 146}, {196, 96}, 14, 11},  // right upper arm
+    {{196, 96}, {222, 44}, 11, 8},    // right forearm
+    {{112, 290}, {104, 392}, 21, 15}, // left thigh
+    {{104, 392}, {100, 480}, 14, 9},  // left shin
+    {{144, 290}, {166, 386}, 21, 15}, // right thigh
+    {{166, 386}, {150, 470}, 14, 9},  // right shin
+    {{100, 484}, {84, 492}, 9, 7},    // left foot
+    {{150, 474}, {134, 486}, 9, 7},   // right foot
 };
 constexpr Point kHead{128, 78};
 constexpr float kHeadRadius = 29;
@@ -157,12 +157,13 @@ Image makeBlood(int variant)
         const float dy = p.y - shape.centre.y;
         const float r = std::sqrt(dx * dx + dy * dy);
         const float angle = std::atan2(dy, dx);
-        const float around = (angle + std::numbers::pi_v<float>) / (2.0f * std::numbers::pi_v<float>) * 12.0f;
+        const float around = (angle + std::numbers::pi_v<float>) / (2.0f * std::numbers::pi_v<float>)*12.0f;
         float boundary = shape.radius * (0.72f + 0.5f * edge.fractal(around, 0.5f, 12, 3));
         for (int i = 0; i < shape.spikes; ++i) {
             float gap = std::fabs(angle - spikeAngle[i]);
             gap = std::min(gap, 2.0f * std::numbers::pi_v<float> - gap);
-            boundary += shape.radius * spikeLength[i] * std::max(0.0f, 1.0f - gap * 9.0f) * std::max(0.0f, 1.0f - gap * 9.0f);
+            boundary +=
+                shape.radius * spikeLength[i] * std::max(0.0f, 1.0f - gap * 9.0f) * std::max(0.0f, 1.0f - gap * 9.0f);
         }
         return r - boundary;
     });
@@ -170,7 +171,8 @@ Image makeBlood(int variant)
     for (int i = 0; i < droplets; ++i) {
         const float angle = scatter.next() * 2.0f * std::numbers::pi_v<float>;
         const float distance = shape.radius * (1.0f + 1.3f * scatter.next());
-        const float size = std::max(1.2f, shape.radius * 0.16f * (1.0f - (distance / shape.radius - 1.0f) / 1.4f) * scatter.next());
+        const float size =
+            std::max(1.2f, shape.radius * 0.16f * (1.0f - (distance / shape.radius - 1.0f) / 1.4f) * scatter.next());
         const Point at{shape.centre.x + std::cos(angle) * distance, shape.centre.y + std::sin(angle) * distance};
         const Point tail{at.x - std::cos(angle) * size * 2.5f, at.y - std::sin(angle) * size * 2.5f};
         fillShape(splat, [&](Point p) { return limbDistance(p, at, tail, size, size * 0.4f); });

@@ -10,10 +10,7 @@ Colour mix(Colour a, Colour b, float t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Colour scaled(Colour c, float k)
-{
-    return {c.r * k, c.g * k, c.b * k};
-}
+Colour scaled(Colour c, float k) { return {c.r * k, c.g * k, c.b * k}; }
 
 Mask::Mask(int width, int height)
     : width_(width), height_(height), values_(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f)

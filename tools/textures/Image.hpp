@@ -31,7 +31,10 @@ public:
     Mask blurred(int radius, int passes) const;
 
 private:
-    size_t index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }
+    size_t index(int x, int y) const
+    {
+        return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+    }
 
     int width_;
     int height_;
@@ -55,7 +58,10 @@ public:
     static uint8_t toByte(float v);
 
 private:
-    size_t index(int x, int y) const { return (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 3; }
+    size_t index(int x, int y) const
+    {
+        return (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 3;
+    }
 
     int width_;
     int height_;

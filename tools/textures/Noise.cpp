@@ -24,10 +24,7 @@ int wrap(int v, int period)
     return r < 0 ? r + period : r;
 }
 
-float smooth(float t)
-{
-    return t * t * (3.0f - 2.0f * t);
-}
+float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
 } // namespace
 

@@ -15,8 +15,8 @@ float limbDistance(Point p, Point a, Point b, float ra, float rb)
     const float bax = b.x - a.x;
     const float bay = b.y - a.y;
     const float lengthSquared = bax * bax + bay * bay;
-    const float h = lengthSquared > 0.0f ? std::clamp(((p.x - a.x) * bax + (p.y - a.y) * bay) / lengthSquared, 0.0f, 1.0f)
-                                         : 0.0f;
+    const float h =
+        lengthSquared > 0.0f ? std::clamp(((p.x - a.x) * bax + (p.y - a.y) * bay) / lengthSquared, 0.0f, 1.0f) : 0.0f;
     const float dx = p.x - (a.x + bax * h);
     const float dy = p.y - (a.y + bay * h);
     return std::hypot(dx, dy) - (ra + (rb - ra) * h);
@@ -31,9 +31,6 @@ float roundedBoxDistance(Point p, Point centre, Point halfSize, float cornerRadi
     return outside + inside - cornerRadius;
 }
 
-float coverage(float distance)
-{
-    return std::clamp(0.5f - distance, 0.0f, 1.0f);
-}
+float coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
 
 } // namespace tovnik::texturegen

@@ -112,9 +112,7 @@ Image makeCard(TextRenderer& text, const Lines& lines, int width, int height)
 
     Mask rule(width, height);
     const float ruleY = static_cast<float>(top + text.blockHeight(1, titleStyle) + gap / 2);
-    fillShape(rule, [&](Point p) {
-        return limbDistance(p, {width * 0.3f, ruleY}, {width * 0.7f, ruleY}, 0.8f, 0.8f);
-    });
+    fillShape(rule, [&](Point p) { return limbDistance(p, {width * 0.3f, ruleY}, {width * 0.7f, ruleY}, 0.8f, 0.8f); });
     image.paint(rule, palette::kMoss);
 
     Mask bodyMask(width, height);

@@ -20,7 +20,7 @@ struct TextStyle {
     int pixelSize = 24;
     float lineHeight = 1.3f; // distance between baselines, in multiples of pixelSize
     Align align = Align::Centre;
-    int tracking = 0;        // extra pixels after every letter
+    int tracking = 0; // extra pixels after every letter
 };
 
 class TextRenderer {

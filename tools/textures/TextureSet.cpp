@@ -11,7 +11,7 @@ namespace tovnik::texturegen {
 
 namespace {
 
-constexpr const char* kSyllableFiles[] = {"_ca.tga", "_lo.tga", "_x.tga", "_do.tga",
+constexpr const char* kSyllableFiles[] = {"_ca.tga", "_lo.tga", "_x.tga",  "_do.tga",
                                           "_mo.tga", "_oj.tga", "_ui.tga", "_ce.tga"};
 
 } // namespace

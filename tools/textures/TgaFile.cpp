@@ -1,6 +1,5 @@
 #include "tools/textures/TgaFile.hpp"
 
-
 namespace tovnik::texturegen {
 
 namespace {

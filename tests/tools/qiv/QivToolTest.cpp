@@ -30,7 +30,7 @@ std::string printed(Print print)
     return text;
 }
 
-TEST(QivWriter, StoresGroupEndsAndIdentifiersAsTheExporterDoes)
+TEST(QivWriter, StoresGroupEndsAndIdentifiersAsTheLoaderReadsThem)
 {
     qiv::MeshDesc cube;
     for (int g = 0; g < 6; ++g) {
@@ -70,13 +70,13 @@ TEST_F(QivTool, DumpShowsCountsHierarchyKeysAndConnections)
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(result, Scene::kLoadOk);
     const std::string text = printed([&](std::FILE* out) { qiv::printSummary(scene, out); });
-    for (const char* line : {"counts: mesh 2 skins 1 animkurve 3 joint 2 transform 8 camera 5 light 1 material 1 "
-                             "texture 1 audio 1\n",
-                             "  transform 501 \"tri\"\n    mesh 500 \"triShape\"\n",
-                             "  joint 600 \"joint1\"\n    joint 601 \"joint2\"\n",
-                             "  curve 1 701 \"light_colorR\" pre 0 post 0 keys 2\n    key 0 1 in 2 out 2\n"
-                             "    key 30 0 in 2 out 2\n    -> light 300 \"pointLightShape1\" color.r\n",
-                             "    -> transform 501 \"tri\" translate.x\n", "    -> joint 601 \"joint2\" rotate.z\n"}) {
+    for (const char* line :
+         {"counts: mesh 2 skins 1 animkurve 3 joint 2 transform 8 camera 5 light 1 material 1 "
+          "texture 1 audio 1\n",
+          "  transform 501 \"tri\"\n    mesh 500 \"triShape\"\n", "  joint 600 \"joint1\"\n    joint 601 \"joint2\"\n",
+          "  curve 1 701 \"light_colorR\" pre 0 post 0 keys 2\n    key 0 1 in 2 out 2\n"
+          "    key 30 0 in 2 out 2\n    -> light 300 \"pointLightShape1\" color.r\n",
+          "    -> transform 501 \"tri\" translate.x\n", "    -> joint 601 \"joint2\" rotate.z\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
     }
     EXPECT_EQ(qiv::loadSceneArgument(scene, "/nonexistent/scene.qiv"), Scene::kLoadNotExtracted);
@@ -87,7 +87,7 @@ TEST_F(QivTool, EvalPrintsCurveValuesAndWorldMatricesAtEachTime)
     qiv::SceneDesc desc;
     desc.transforms = {test::unitTransform(1, "parent", {0, 1, 0}), test::unitTransform(2, "child")};
     desc.addChild(1, 2);
-    desc.curves.push_back({3, "x", 0, 0, {{0, 0, 1, 1}, {10, 1.5f, 1, 1}, {30, 3, 1, 1}}});  // steps
+    desc.curves.push_back({3, "x", 0, 0, {{0, 0, 1, 1}, {10, 1.5f, 1, 1}, {30, 3, 1, 1}}}); // steps
     desc.connect(3, 2, qiv::kAttrTranslateX);
     Scene scene;
     ASSERT_EQ(test::loadQuietly(scene, qiv::writeScene(desc)), Scene::kLoadOk);

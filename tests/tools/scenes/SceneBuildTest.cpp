@@ -80,9 +80,28 @@ TEST(SceneBuild, SmallSourceGivesTheShowsChunkLayout)
     }
     const uint32_t T = qiv::kChunkTransform;
     const uint32_t C = qiv::kChunkCamera;
-    const std::vector<uint32_t> expected{qiv::kChunkInfo, qiv::kChunkTexture, qiv::kChunkAudio, qiv::kChunkMaterial,
-                                         qiv::kChunkLight, C, C, C, C, C, qiv::kChunkMesh, T, T, T, T, T, T, T, T,
-                                         qiv::kChunkAnimCurve, qiv::kChunkAnimCurve, qiv::kChunkConnections,
+    const std::vector<uint32_t> expected{qiv::kChunkInfo,
+                                         qiv::kChunkTexture,
+                                         qiv::kChunkAudio,
+                                         qiv::kChunkMaterial,
+                                         qiv::kChunkLight,
+                                         C,
+                                         C,
+                                         C,
+                                         C,
+                                         C,
+                                         qiv::kChunkMesh,
+                                         T,
+                                         T,
+                                         T,
+                                         T,
+                                         T,
+                                         T,
+                                         T,
+                                         T,
+                                         qiv::kChunkAnimCurve,
+                                         qiv::kChunkAnimCurve,
+                                         qiv::kChunkConnections,
                                          qiv::kChunkHierarchy};
     ASSERT_EQ(types, expected);
     EXPECT_EQ(chunks.front().name, "DEFAULTINFO");
@@ -109,10 +128,7 @@ TEST(SceneBuild, SmallSourceGivesTheShowsChunkLayout)
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
 
-TEST(SceneBuild, SameSourceGivesTheSameBytes)
-{
-    EXPECT_EQ(build(kSmallScene), build(kSmallScene));
-}
+TEST(SceneBuild, SameSourceGivesTheSameBytes) { EXPECT_EQ(build(kSmallScene), build(kSmallScene)); }
 
 class SceneBuildLoad : public test::GLTestContext {};
 
@@ -148,9 +164,12 @@ TEST_F(SceneBuildLoad, TheShowsLoaderReadsWhatTheSourceSays)
         bool childVisible;
     };
     const Moment moments[] = {
-        {0.0f, 0.0f, false}, {1.99f, 0.199f * 2 * std::numbers::pi_v<float>, false},
-        {2.5f, 0.25f * 2 * std::numbers::pi_v<float>, true}, {3.5f, 0.35f * 2 * std::numbers::pi_v<float>, false},
-        {5.5f, 0.55f * 2 * std::numbers::pi_v<float>, true}, {7.0f, 0.7f * 2 * std::numbers::pi_v<float>, false},
+        {0.0f, 0.0f, false},
+        {1.99f, 0.199f * 2 * std::numbers::pi_v<float>, false},
+        {2.5f, 0.25f * 2 * std::numbers::pi_v<float>, true},
+        {3.5f, 0.35f * 2 * std::numbers::pi_v<float>, false},
+        {5.5f, 0.55f * 2 * std::numbers::pi_v<float>, true},
+        {7.0f, 0.7f * 2 * std::numbers::pi_v<float>, false},
     };
     for (const Moment& m : moments) {
         scene.time = m.seconds * kUnitsPerSecond;

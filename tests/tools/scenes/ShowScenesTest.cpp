@@ -1,3 +1,4 @@
+#include "archive/EmbeddedImages.hpp"
 #include "scene/ChunkFormat.hpp"
 #include "scene/Scene.hpp"
 #include "support/GLTestContext.hpp"
@@ -15,14 +16,14 @@ namespace {
 
 struct ShowScene {
     const char* name;
-    bool lit;   // drawn with lighting: carries the light
+    bool lit; // drawn with lighting: carries the light
     bool audio;
 };
 
 // The ten scenes in data-image order.
 constexpr ShowScene kShowScenes[] = {
-    {"scrolly", false, true}, {"cube", true, true},   {"blanker", false, false}, {"credits", false, true},
-    {"man", false, true},     {"fall", true, false},  {"poems", false, true},    {"blood", false, true},
+    {"scrolly", false, true},    {"cube", true, true},      {"blanker", false, false}, {"credits", false, true},
+    {"man", false, true},        {"fall", true, false},     {"poems", false, true},    {"blood", false, true},
     {"noise_close", true, true}, {"noise_far", true, true},
 };
 
@@ -46,7 +47,7 @@ TEST_F(ShowScenes, EachSceneLoadsFromTheDataImageWithTheShowsLayoutWithinLimits)
     for (const ShowScene& s : kShowScenes) {
         SCOPED_TRACE(s.name);
         Scene scene;
-        ASSERT_EQ(scene.load((std::string(s.name) + ".qiv").c_str()), Scene::kLoadOk);
+        ASSERT_EQ(scene.load(dataImage(), (std::string(s.name) + ".qiv").c_str()), Scene::kLoadOk);
 
         ASSERT_EQ(scene.cameras.size(), 5u);
         const char* views[] = {"perspShape", "topShape", "frontShape", "sideShape"};
@@ -100,12 +101,11 @@ TEST_F(ShowScenes, OpaqueScenesAreHiddenOutsideTheirSections)
         bool anyVisible;
     };
     const Check checks[] = {
-        {"blood", 0.0f, false},     {"blood", 20.0f, false},   {"blood", 47.02f, true},  {"blood", 47.2f, false},
-        {"scrolly", 0.0f, false},   {"scrolly", 130.0f, true}, {"scrolly", 150.0f, false},
-        {"credits", 0.0f, false},   {"credits", 310.0f, true}, {"credits", 319.0f, false},
-        {"blanker", 0.0f, false},   {"blanker", 100.0f, false}, {"blanker", 323.0f, true},
-        {"man", 10.0f, false},      {"man", 40.0f, true},      {"cube", 20.0f, false},   {"cube", 60.0f, true},
-        {"poems", 20.0f, false},    {"poems", 100.0f, true},
+        {"blood", 0.0f, false},    {"blood", 20.0f, false},    {"blood", 47.02f, true},    {"blood", 47.2f, false},
+        {"scrolly", 0.0f, false},  {"scrolly", 130.0f, true},  {"scrolly", 150.0f, false}, {"credits", 0.0f, false},
+        {"credits", 310.0f, true}, {"credits", 319.0f, false}, {"blanker", 0.0f, false},   {"blanker", 100.0f, false},
+        {"blanker", 323.0f, true}, {"man", 10.0f, false},      {"man", 40.0f, true},       {"cube", 20.0f, false},
+        {"cube", 60.0f, true},     {"poems", 20.0f, false},    {"poems", 100.0f, true},
     };
     for (const Check& c : checks) {
         SceneModel model;

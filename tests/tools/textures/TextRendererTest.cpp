@@ -63,7 +63,7 @@ TEST(TextRenderer, WrappedTextReappearsOnTheOtherSide)
     text.draw(mask, {"noise"}, style, 40, 4, true);
     ASSERT_TRUE(text.ok()) << text.error();
     const Ink ink = measure(mask);
-    EXPECT_LE(ink.left, 2);   // the tail of the word wrapped round to the left edge
+    EXPECT_LE(ink.left, 2); // the tail of the word wrapped round to the left edge
     EXPECT_GE(ink.right, 60);
 }
 
@@ -87,11 +87,13 @@ TEST(TextRenderer, DecodesUtf8AndKeepsMalformedBytes)
     };
     const Case cases[] = {
         {"ab", {0x61, 0x62}},
-        {"a\xC2\xB7" "b", {0x61, 0xB7, 0x62}},            // middle dot
-        {"\xE2\x80\x94", {0x2014}},                        // em dash
-        {"\xC2", {0xC2}},                                  // cut short
-        {"\xE2\x41\x42", {0xE2, 0x41, 0x42}},              // continuation missing
-        {"\xF8x", {0xF8, 0x78}},                           // no such lead byte
+        {"a\xC2\xB7"
+         "b",
+         {0x61, 0xB7, 0x62}},                 // middle dot
+        {"\xE2\x80\x94", {0x2014}},           // em dash
+        {"\xC2", {0xC2}},                     // cut short
+        {"\xE2\x41\x42", {0xE2, 0x41, 0x42}}, // continuation missing
+        {"\xF8x", {0xF8, 0x78}},              // no such lead byte
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decodeUtf8(c.text), c.codes);

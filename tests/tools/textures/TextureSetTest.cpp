@@ -22,10 +22,7 @@ std::pair<int, int> sizeFromName(const std::string& name)
     return {0, 0};
 }
 
-bool powerOfTwo(int v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
-}
+bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 TEST(TextureSet, BuildsEveryEntryInOrderWithTheSizeItsNameGives)
 {

@@ -1,6 +1,6 @@
-#include "show/GLExtensions.hpp"
+#include "gl/GLExtensions.hpp"
 
-#include "display/GLWindow.hpp"
+#include "base/Trace.hpp"
 
 #include <GL/glext.h>
 #include <cstdio>
@@ -53,11 +53,6 @@ bool extensionAdvertised(const char* name)
 
 } // namespace
 
-void loadGLExtensions()
-{
-    loadGLExtensions(glProcAddress);
-}
-
 void loadGLExtensions(GLProcLookup lookup)
 {
     entryPoints.lockArrays = lookUp<LockArraysProc>(lookup, "glLockArraysEXT");
@@ -73,7 +68,7 @@ void loadGLExtensions(GLProcLookup lookup)
     if (multitexture) {
         glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     } else if (!missingMultitextureReported) {
-        std::fprintf(stderr, "no multitexture support: drawing with one texture unit\n");
+        traceError("no multitexture support: drawing with one texture unit\n");
         missingMultitextureReported = true;
     }
     entryPoints.unitCount = units > 0 ? units : 1;
@@ -125,29 +120,6 @@ void setStartupGLState()
     glEnable(GL_NORMALIZE);
 }
 
-void setBlend(bool enable, GLenum sourceFactor, GLenum destinationFactor)
-{
-    if (enable) {
-        glBlendFunc(sourceFactor, destinationFactor);
-        glEnable(GL_BLEND);
-    } else {
-        glDisable(GL_BLEND);
-    }
-}
-
-void setSphereMap(bool enable, GLenum mode)
-{
-    if (enable) {
-        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, static_cast<GLint>(mode));
-        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, static_cast<GLint>(mode));
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
-    } else {
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-    }
-}
-
 void activeTexture(GLenum unit)
 {
     const int index = static_cast<int>(unit - GL_TEXTURE0_ARB);
@@ -168,9 +140,6 @@ void multiTexCoord2fv(GLenum unit, const GLfloat* coordinates)
     }
 }
 
-int textureUnitCount()
-{
-    return entryPoints.unitCount;
-}
+int textureUnitCount() { return entryPoints.unitCount; }
 
 } // namespace tovnik

@@ -1,6 +1,6 @@
 // The texture units after the entry points are fetched and the start-up state is set, and the
 // one-unit fallback for a driver without multitexture.
-#include "show/GLExtensions.hpp"
+#include "gl/GLExtensions.hpp"
 #include "support/GLTestContext.hpp"
 
 #include <GL/glext.h>
@@ -26,14 +26,11 @@ GLint boundTextureParameter(GLenum parameter)
     return value;
 }
 
-void* noEntryPoints(const char*)
-{
-    return nullptr;
-}
+void* noEntryPoints(const char*) { return nullptr; }
 
 TEST_F(GLExtensionsTest, ResetsUnitOneAndLeavesUnitZeroActive)
 {
-    loadGLExtensions();
+    loadGLExtensions(glProcAddress);
     ASSERT_GE(textureUnitCount(), 2);
 
     // Unit 1 left in a state that the reset has to undo.
@@ -45,7 +42,7 @@ TEST_F(GLExtensionsTest, ResetsUnitOneAndLeavesUnitZeroActive)
     glScalef(2.0f, 2.0f, 2.0f);
     glMatrixMode(GL_PROJECTION);
 
-    loadGLExtensions();
+    loadGLExtensions(glProcAddress);
     setStartupGLState();
 
     EXPECT_EQ(activeUnitInteger(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
@@ -71,7 +68,7 @@ TEST_F(GLExtensionsTest, ResetsUnitOneAndLeavesUnitZeroActive)
 
 TEST_F(GLExtensionsTest, WithoutMultitextureUnitZeroCoordinatesTakeTheCoreCall)
 {
-    loadGLExtensions();
+    loadGLExtensions(glProcAddress);
     setStartupGLState();
 
     testing::internal::CaptureStderr();
@@ -87,7 +84,7 @@ TEST_F(GLExtensionsTest, WithoutMultitextureUnitZeroCoordinatesTakeTheCoreCall)
     activeTexture(GL_TEXTURE1_ARB);
     GLfloat current[4] = {};
     glGetFloatv(GL_CURRENT_TEXTURE_COORDS, current);
-    loadGLExtensions();
+    loadGLExtensions(glProcAddress);
 
     EXPECT_FLOAT_EQ(current[0], 0.25f);
     EXPECT_FLOAT_EQ(current[1], 0.75f);

@@ -1,7 +1,7 @@
 #pragma once
 // The show's pseudo-random generator: a 32-bit linear congruential state, 1 at program start.
 // next(): state = state * 214013 + 2531011 (mod 2^32), result (state >> 16) & 0x7FFF, 0..32767.
-// Every random draw of the show comes from the one sequence behind tovnik::rand(); other threads
+// Every random draw of the show comes from the one sequence behind nextShowRandom(); other threads
 // (the music's noise effect) own a RandomGenerator of their own so the show's sequence stays exact.
 #include <cstdint>
 
@@ -29,7 +29,7 @@ private:
 
 // The show's one sequence.
 RandomGenerator& showRandom();
-inline void srand(uint32_t seed) { showRandom().seed(seed); }
-inline int rand() { return showRandom().next(); }
+inline void seedShowRandom(uint32_t seed) { showRandom().seed(seed); }
+inline int nextShowRandom() { return showRandom().next(); }
 
 } // namespace tovnik

@@ -1,8 +1,8 @@
 #pragma once
-// The multitexture entry points, fetched once after the GL context exists, every texture unit reset
-// to one known state, the GL state the show starts from, and the two render-state helpers that the
-// part renderer and the effects share. Without the multitexture extension the show runs on unit 0
-// alone: selecting another unit does nothing and unit 0's coordinates go through glTexCoord2fv.
+// The multitexture entry points, fetched once after the GL context exists through the lookup the
+// caller hands in, every texture unit reset to one known state, and the GL state the show starts
+// from. Without the multitexture extension the show runs on unit 0 alone: selecting another unit
+// does nothing and unit 0's coordinates go through glTexCoord2fv.
 #include <GL/gl.h>
 
 namespace tovnik {
@@ -13,14 +13,10 @@ using GLProcLookup = void* (*)(const char* name);
 // Fetches the entry points through the context's own lookup and resets every texture unit; the
 // last unit stays active. Multitexture counts as present when the driver advertises
 // GL_ARB_multitexture and both the active-texture and the coordinate entry points were found.
-void loadGLExtensions();
 void loadGLExtensions(GLProcLookup lookup);
 // The state at the end of start-up: texture matrix, colour material, units 0 and 1, smooth
 // shading, texture generation off, automatic normals and normalisation on.
 void setStartupGLState();
-
-void setBlend(bool enable, GLenum sourceFactor, GLenum destinationFactor);
-void setSphereMap(bool enable, GLenum mode);
 
 // Multitexture calls that stay safe when the extension is missing.
 void activeTexture(GLenum unit);

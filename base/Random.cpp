@@ -1,4 +1,4 @@
-#include "show/Random.hpp"
+#include "base/Random.hpp"
 
 namespace tovnik {
 

@@ -1,0 +1,19 @@
+#pragma once
+// Render-state helpers that the part renderer, the effects and the scene's materials share: blending,
+// texture-coordinate generation off, and the wrap mode textures take when they are bound (GL_CLAMP while
+// clamping is asked for, else GL_REPEAT). Main thread only, like every GL call.
+#include <GL/gl.h>
+
+namespace tovnik {
+
+// Blends with these factors from now on.
+void blendWith(GLenum sourceFactor, GLenum destinationFactor);
+// No texture coordinates generated on S and T.
+void disableSphereMap();
+
+// The wrap mode of every texture bound from now on: GL_CLAMP while set, GL_REPEAT otherwise.
+void clampTextures(bool clamp);
+bool texturesClamped();
+GLint textureWrapMode();
+
+} // namespace tovnik
