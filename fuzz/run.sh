@@ -3,7 +3,7 @@
 # SECONDS or RUNS executions, and prints per target: the coverage edges after the corpus is
 # replayed, the edges at the end, the executions and the findings (crash, leak, timeout files).
 # Afterwards the new inputs that add coverage are merged into fuzz/corpus/<name> (the seeds stay), and
-# findings are copied to fuzz/findings/<name>/ with the log.
+# findings are copied to fuzz/findings/<name>/ with the end of the log.
 # usage: fuzz/run.sh BUILD_DIR [SECONDS] [RUNS] [TARGET...]   (targets: archive, scene, tga, ...)
 # FUZZ_LOG_DIR, when set, keeps each target's libFuzzer log there.
 set -euo pipefail
@@ -42,7 +42,7 @@ for name in "${targets[@]}"; do
   if [ -n "$findings" ]; then
     mkdir -p "fuzz/findings/$name"
     cp "$work/$name/findings/"* "fuzz/findings/$name/"
-    cp "$log" "fuzz/findings/$name/log.txt"
+    tail -n 60 "$log" > "fuzz/findings/$name/log-tail.txt"
   fi
   "$binary" -merge=1 -timeout=10 -rss_limit_mb=2048 "$corpus" "$work/$name/new" > "$work/$name/merge.log" 2>&1 || true
   printf '%-16s %11s %9s %11s %8s %s\n' "$name" "$edges_start" "$edges_end" "$executions" "$elapsed" "${findings:-none}"
