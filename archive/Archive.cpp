@@ -7,6 +7,7 @@
 
 #include "archive/ArchiveReader.hpp"
 #include "archive/Crc32.hpp"
+#include "archive/EntryCipher.hpp"
 #include "archive/Unpacker.hpp"
 
 #include <sys/mman.h>
@@ -82,11 +83,19 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
         if (!found && !reader.isSolid()) {
             continue;
         }
-        // Deciphering is not built in: an enciphered entry with a password fails here; without one
-        // it decodes as it is and fails its CRC test.
         // An entry whose packed data runs past the end of the image is truncated.
-        if (!versionIsSupported(entry) || !entry.packedComplete() || (passwordGiven && entry.isEnciphered())) {
+        if (!versionIsSupported(entry) || !entry.packedComplete()) {
             return 0;
+        }
+        // An enciphered entry is deciphered into a copy when a password is given; without one it
+        // decodes as it is and fails its CRC test, as does one deciphered with a wrong password.
+        std::unique_ptr<uint8_t[]> deciphered;
+        const uint8_t* packed = entry.packed;
+        if (passwordGiven && entry.isEnciphered() && entry.packedInImage > 0) {
+            deciphered = std::make_unique_for_overwrite<uint8_t[]>(entry.packedInImage);
+            std::memcpy(deciphered.get(), entry.packed, entry.packedInImage);
+            EntryCipher(password).decipher(deciphered.get(), entry.packedInImage);
+            packed = deciphered.get();
         }
         OutputBuffer output;
         if (found) {
@@ -104,16 +113,13 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
             // A stored entry ahead of the requested one in a solid archive is skipped.
             if (found && entry.unpSize > 0) {
                 count = entry.unpSize;
-                std::memcpy(output.get(), entry.packed, count);
+                std::memcpy(output.get(), packed, count);
             }
         } else {
             if (!unpacker) {
                 unpacker = std::make_unique<Unpacker>();
-                if (!unpacker->allocate()) {
-                    return 0;
-                }
             }
-            count = unpacker->unpackEntry(entry.packed, entry.packedInImage, entry.unpSize, entry.isSolidContinuation(),
+            count = unpacker->unpackEntry(packed, entry.packedInImage, entry.unpSize, entry.isSolidContinuation(),
                                           output.get());
         }
         if (found) {

@@ -2,12 +2,39 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "archive/UnicodeName.hpp"
 #include "base/ByteReader.hpp"
 
 namespace tovnik {
 
 using namespace rar;
+
+namespace {
+
+// A name field with a Unicode part gives the entry its decoded name, as UTF-8 cut at 259 bytes on a
+// character boundary. A field without the zero byte, or with nothing decodable, keeps the byte name.
+void takeUnicodeName(ArchiveEntry& entry, const uint8_t* field, uint32_t fieldSize)
+{
+    const auto* zero = static_cast<const uint8_t*>(std::memchr(field, 0, fieldSize));
+    if (zero == nullptr) {
+        return;
+    }
+    const auto byteNameSize = static_cast<size_t>(zero - field);
+    std::string name = decodeUnicodeName(field, byteNameSize, zero + 1, fieldSize - byteNameSize - 1, kMaxNameLength);
+    if (name.empty()) {
+        return;
+    }
+    size_t cut = std::min<size_t>(name.size(), kMaxNameLength);
+    while (cut < name.size() && cut > 0 && (static_cast<uint8_t>(name[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    std::memcpy(entry.name, name.data(), cut);
+    entry.name[cut] = '\0';
+}
+
+} // namespace
 
 bool ArchiveReader::readMainHeader()
 {
@@ -84,10 +111,15 @@ ArchiveReader::Step ArchiveReader::next(ArchiveEntry& entry)
         }
         const uint32_t nameInHeader = std::min<uint32_t>(nameSize, entry.headSize - kFileHeaderSize);
         const uint32_t nameLength = std::min(nameInHeader, kMaxNameLength);
+        const uint8_t* const nameField = reader.current();
+        const bool wholeFieldThere = reader.remaining() >= nameInHeader;
         if (!reader.bytes(entry.name, nameLength)) {
             return Step::End;
         }
         entry.name[nameLength] = '\0';
+        if ((entry.headFlags & kUnicodeName) != 0 && wholeFieldThere) {
+            takeUnicodeName(entry, nameField, nameInHeader);
+        }
 
         const uint64_t packedEnd = std::min<uint64_t>(dataStart + entry.packSize, size_);
         if ((entry.headFlags & kLongBlock) != 0 && dataStart <= size_) {

@@ -22,8 +22,9 @@ struct ArchiveEntry {
     uint8_t unpVersion = 0;
     uint8_t method = 0;
     uint32_t fileAttributes = 0;
-    char name[rar::kMaxNameLength + 1] = {}; // cut at 259 bytes and at a NUL, terminated
-    const uint8_t* packed = nullptr;         // the packed data, as far as the image holds it
+    // Cut at 259 bytes and at a NUL, terminated; UTF-8 decoded from the Unicode field when there is one.
+    char name[rar::kMaxNameLength + 1] = {};
+    const uint8_t* packed = nullptr; // the packed data, as far as the image holds it
     uint32_t packedInImage = 0;
 
     bool isDirectory() const { return (headFlags & rar::kDictionaryMask) == rar::kDirectory; }

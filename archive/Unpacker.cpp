@@ -8,14 +8,6 @@ namespace tovnik {
 
 using namespace rar;
 
-bool Unpacker::allocate()
-{
-    // calloc hands out fresh zeroed pages for a block this large, so the first entry needs no clearing.
-    window_.reset(static_cast<uint8_t*>(std::calloc(kWindowSize + kWindowSlack, 1)));
-    windowUsed_ = false;
-    return window_ != nullptr;
-}
-
 void Unpacker::resetState()
 {
     currentChannel_ = 0;
@@ -30,6 +22,7 @@ void Unpacker::resetState()
     flushedPos_ = 0;
     if (windowUsed_) {
         std::memset(window_.get(), 0, kWindowSize);
+        windowUsed_ = false;
     }
 }
 
@@ -43,11 +36,18 @@ uint32_t Unpacker::unpackEntry(const uint8_t* packed, size_t packedSize, uint32_
     flushCount_ = 0;
     direct_ = output != nullptr && !solidContinuation;
     overrun_ = false;
-    windowUsed_ = true;
+    if (!direct_ && !window_) {
+        // calloc hands out fresh zeroed pages for a block this large, so the first entry needs no clearing.
+        window_.reset(static_cast<uint8_t*>(std::calloc(kWindowSize + kWindowSlack, 1)));
+        if (!window_) {
+            return 0;
+        }
+    }
     if (!solidContinuation) {
         resetState();
         readTables(in);
     }
+    windowUsed_ = windowUsed_ || !direct_;
     remaining_ = static_cast<int64_t>(unpSize) - 1;
     while (remaining_ >= 0) {
         in.refill();
@@ -204,6 +204,11 @@ void Unpacker::copyInWindow(uint32_t length, uint32_t distance)
 // first byte and those closer than eight bytes.
 void Unpacker::copyInOutput(uint32_t length, uint32_t distance)
 {
+    // A recent distance that was never set is 0. In the window such a match copies each byte onto
+    // itself, which is what lies a whole window back.
+    if (distance == 0) {
+        distance = kWindowSize;
+    }
     const uint32_t pos = outputCount_;
     uint8_t* const d = output_ + pos;
     if (distance > pos) {

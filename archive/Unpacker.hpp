@@ -25,13 +25,12 @@ public:
     static constexpr uint32_t kWindowSlack = 16;
     static constexpr uint32_t kOutputSlack = 16;
 
-    // Allocates the window; false when memory is short.
-    bool allocate();
-
     // Decodes one entry from its packed bytes. When output is not null, the entry's bytes are copied
     // there, never more than unpSize of them; returns how many were copied. The output buffer must
     // hold unpSize + kOutputSlack bytes. An entry that starts afresh is decoded straight into it;
-    // the window then does not hold the entry afterwards, so nothing may continue from it.
+    // the window then does not hold the entry afterwards, so nothing may continue from it. The
+    // window is allocated the first time an entry goes through it; when memory is short the entry
+    // yields nothing.
     uint32_t unpackEntry(const uint8_t* packed, size_t packedSize, uint32_t unpSize, bool solidContinuation,
                          uint8_t* output);
 

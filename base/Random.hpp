@@ -12,8 +12,9 @@ public:
     static constexpr uint32_t kMultiplier = 214013u;
     static constexpr uint32_t kIncrement = 2531011u;
     static constexpr int kMax = 32767;
+    static constexpr uint32_t kStartSeed = 1; // the state at program start
 
-    explicit RandomGenerator(uint32_t seed = 1) : state_(seed) {}
+    explicit RandomGenerator(uint32_t seed = kStartSeed) : state_(seed) {}
 
     void seed(uint32_t seed) { state_ = seed; }
     int next()

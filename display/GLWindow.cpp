@@ -42,6 +42,11 @@ bool GLWindow::createWindow()
         return false;
     }
     videoStarted_ = true;
+    // The show does not use the mouse. Its events never enter the queue, so a flood of pointer motion
+    // cannot stand between a key press and the one event the pump takes each frame.
+    for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
+        SDL_EventState(type, SDL_IGNORE);
+    }
 
     // The pixel format is asked for before the window exists: RGBA, no alpha, 24 depth, 8 stencil.
     const int channelBits = colorBits >= 24 ? 8 : 5;

@@ -49,11 +49,9 @@ bool MusicPlayer::loadModule(uint8_t* extracted, uint32_t size, uint32_t flags)
     music = audio_.loadModule(extracted, size, flags);
     audio_.prebuffer(music);
     std::free(extracted); // the audio layer holds its own copy of the module
-    if (music == 0) {
-        return false;
-    }
+    // The marker line names the handle, 0 for a module the audio layer refused.
     trace("marker %i\n", static_cast<int>(music));
-    return true;
+    return music != 0;
 }
 
 void MusicPlayer::play()

@@ -2,6 +2,7 @@
 // The show: owns the window, the music, the frame clock, one scene per part, the effects and the
 // part schedule; init() builds them in start-up order, run() is the main loop, the destructor tears
 // everything down while the GL context still exists. Show time is in seconds.
+#include "base/Random.hpp"
 #include "show/FrameClock.hpp"
 #include "show/FrameTime.hpp"
 #include "show/Glitch.hpp"
@@ -64,6 +65,11 @@ private:
     // The frame step of this frame times speed, in hundredths of a second.
     float scaledStep() const { return clock_ ? clock_->frameStep * speed_ : 0.0f; }
 
+    // Starts the show's random sequence from its program-start state before any member draws from it,
+    // so that every Demo in a process draws what the first one did.
+    struct RandomRestart {
+        RandomRestart() { seedShowRandom(RandomGenerator::kStartSeed); }
+    } randomRestart_;
     DemoOptions options_;
     float speed_ = 1.0f;
     FrameTime frame_;

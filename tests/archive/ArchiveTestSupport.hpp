@@ -65,12 +65,12 @@ inline Bytes pack(const std::vector<rarpack::PackEntry>& entries, const rarpack:
 }
 
 // The extracted bytes, or nothing when extraction fails; a failure must leave null and 0.
-inline std::optional<Bytes> extract(const Bytes& image, const char* name)
+inline std::optional<Bytes> extract(const Bytes& image, const char* name, const char* password = nullptr)
 {
     EmbeddedArchive archive{image.data(), static_cast<uint32_t>(image.size()), 0};
     uint8_t* buffer = reinterpret_cast<uint8_t*>(1);
     uint32_t size = 12345;
-    if (!extractArchiveFile(&buffer, &size, name, &archive, nullptr)) {
+    if (!extractArchiveFile(&buffer, &size, name, &archive, password)) {
         EXPECT_EQ(buffer, nullptr);
         EXPECT_EQ(size, 0u);
         return std::nullopt;
@@ -80,28 +80,46 @@ inline std::optional<Bytes> extract(const Bytes& image, const char* name)
     return out;
 }
 
-inline bool unarInstalled() { return std::filesystem::exists("/usr/bin/unar"); }
-
-// Extracts the image with unar into a fresh folder and compares every entry byte for byte.
-inline void expectUnarExtracts(const Bytes& image, const std::vector<rarpack::PackEntry>& entries)
+inline Bytes readFileBytes(const std::filesystem::path& path)
 {
-    if (!unarInstalled()) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+inline void writeFileBytes(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// unar, the independent RAR reader, is one of the build's dependencies: a check that needs it fails
+// where it is missing.
+inline constexpr const char* kUnar = "/usr/bin/unar";
+inline bool unarPresent()
+{
+    const bool present = std::filesystem::exists(kUnar);
+    EXPECT_TRUE(present) << kUnar << " is missing (scripts/install-deps.sh installs it)";
+    return present;
+}
+
+// Extracts the image with unar (with the password, when one is given) into a fresh folder and
+// compares every entry byte for byte.
+inline void expectUnarExtracts(const Bytes& image, const std::vector<rarpack::PackEntry>& entries,
+                               const std::string& password = {})
+{
+    if (!unarPresent()) {
         return;
     }
     const tovnik::test::TempFolder dir;
     std::filesystem::create_directories(dir / "out");
-    {
-        std::ofstream file(dir / "a.rar", std::ios::binary);
-        file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    }
-    const std::string command =
-        "/usr/bin/unar -q -D -f -o '" + (dir / "out").string() + "' '" + (dir / "a.rar").string() + "'";
+    writeFileBytes(dir / "a.rar", image);
+    const std::string passwordOption = password.empty() ? "" : " -p '" + password + "'";
+    const std::string command = std::string(kUnar) + " -q -D -f" + passwordOption + " -o '" + (dir / "out").string() +
+                                "' '" + (dir / "a.rar").string() + "'";
     EXPECT_EQ(runQuietly(command), 0) << "unar failed";
     for (const auto& entry : entries) {
-        std::ifstream in(dir / "out" / entry.name, std::ios::binary);
-        const Bytes got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(in.is_open() || entry.data.empty()) << entry.name << " missing from unar's output";
-        EXPECT_TRUE(got == entry.data) << entry.name << " differs in unar's output";
+        const std::filesystem::path path = dir / "out" / entry.name;
+        EXPECT_TRUE(std::filesystem::exists(path)) << entry.name << " missing from unar's output";
+        EXPECT_TRUE(readFileBytes(path) == entry.data) << entry.name << " differs in unar's output";
     }
 }
 

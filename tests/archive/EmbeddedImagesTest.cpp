@@ -1,8 +1,7 @@
 // The images built into the program: both are archives the reader walks, their entries come in
-// the fixed order and every entry extracts with its CRC-32 matching.
+// the fixed order, none missing, and every entry extracts with its CRC-32 matching.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -56,12 +55,9 @@ void expectImageHolds(EmbeddedArchive image, const std::vector<std::string>& ord
     ASSERT_TRUE(reader.readMainHeader());
     EXPECT_FALSE(reader.isSolid());
     ArchiveEntry entry;
-    size_t next = 0;
+    std::vector<std::string> names;
     while (reader.next(entry) == ArchiveReader::Step::Entry) {
-        // Entries that exist keep the fixed order; missing content leaves gaps.
-        const auto at = std::find(order.begin() + static_cast<std::ptrdiff_t>(next), order.end(), entry.name);
-        ASSERT_NE(at, order.end()) << entry.name << " out of order or unknown";
-        next = static_cast<size_t>(at - order.begin()) + 1;
+        names.emplace_back(entry.name);
         EXPECT_EQ(entry.headFlags, 0x8080);
         EXPECT_EQ(entry.unpVersion, 20);
         EXPECT_EQ(entry.fileAttributes, 0x20u);
@@ -71,6 +67,8 @@ void expectImageHolds(EmbeddedArchive image, const std::vector<std::string>& ord
         EXPECT_EQ(size, entry.unpSize);
         std::free(buffer);
     }
+    // Every entry is there, in the fixed order.
+    EXPECT_EQ(names, order);
 }
 
 TEST(EmbeddedImages, MusicImageHoldsTheModule) { expectImageHolds(musicImage(), kMusicEntries); }

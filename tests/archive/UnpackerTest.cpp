@@ -59,8 +59,9 @@ struct Script {
     {
         const Bytes packed = stream.finishEntry();
         Unpacker unpacker;
-        EXPECT_TRUE(unpacker.allocate());
-        Bytes out(expected.size() + Unpacker::kOutputSlack);
+        // Bytes the decoder fails to write keep this filler, unlike the zeros a match before the
+        // entry's first byte must give.
+        Bytes out(expected.size() + Unpacker::kOutputSlack, 0xAA);
         const uint32_t count = unpacker.unpackEntry(packed.data(), packed.size(),
                                                     static_cast<uint32_t>(expected.size()), false, out.data());
         out.resize(count);
@@ -117,6 +118,40 @@ TEST(UnpackerRules, RepeatOfTheLastMatchSurvivesATableSwitch)
     EXPECT_EQ(script.decode(), script.expected);
 }
 
+TEST(UnpackerRules, RecentDistanceNeverSetCopiesZeros)
+{
+    // No distance has been pushed: the recent distance is 0, which copies what lies a whole window
+    // back, zeros at the start of an entry.
+    Script script;
+    script.literals(randomBytes(10, 5));
+    script.stream.writeMain(kRecentDistanceFirst + 1);
+    script.stream.writeRepeatLength(3); // length 5
+    script.expected.insert(script.expected.end(), 5, 0);
+    script.literals({7, 8, 9});
+    EXPECT_EQ(script.decode(), script.expected);
+}
+
+TEST(UnpackerRules, EmptyEntryStillReadsItsTables)
+{
+    // The empty entry carries the only table set; the solid continuation after it is coded with it.
+    rarpack::RarBitStream stream;
+    std::vector<uint8_t> lengths(kLzTableSize, 0);
+    std::fill(lengths.begin(), lengths.begin() + 256, 8);
+    stream.writeTables(lengths, false, 1);
+    const Bytes empty = stream.finishEntry();
+    const Bytes text = textBytes(300);
+    for (const uint8_t b : text) {
+        stream.writeMain(b);
+    }
+    const Bytes continuation = stream.finishEntry();
+    Unpacker unpacker;
+    EXPECT_EQ(unpacker.unpackEntry(empty.data(), empty.size(), 0, false, nullptr), 0u);
+    Bytes out(text.size() + Unpacker::kOutputSlack, 0xAA);
+    out.resize(unpacker.unpackEntry(continuation.data(), continuation.size(), static_cast<uint32_t>(text.size()), true,
+                                    out.data()));
+    EXPECT_EQ(out, text);
+}
+
 TEST(UnpackerRules, FlushStartsWith269BytesOfRoomLeft)
 {
     // With 269 or fewer bytes left before the window wraps onto unflushed data, the window is
@@ -132,7 +167,6 @@ TEST(UnpackerRules, FlushStartsWith269BytesOfRoomLeft)
         }
         const Bytes packed = stream.finishEntry();
         Unpacker unpacker;
-        ASSERT_TRUE(unpacker.allocate());
         // Without an output buffer the entry goes through the window, as one before the requested
         // entry of a solid archive does.
         unpacker.unpackEntry(packed.data(), packed.size(), size, false, nullptr);
@@ -160,7 +194,6 @@ TEST(UnpackerRules, AudioChannelsKeepTheirOwnPredictors)
         expected.push_back(predictors[i % 2].decode(symbols[i], crossChannelDelta));
     }
     Unpacker unpacker;
-    ASSERT_TRUE(unpacker.allocate());
     Bytes out(symbols.size() + Unpacker::kOutputSlack);
     EXPECT_EQ(
         unpacker.unpackEntry(packed.data(), packed.size(), static_cast<uint32_t>(symbols.size()), false, out.data()),
@@ -192,17 +225,14 @@ TEST(UnpackerRules, MatchPastTheEndFailsTheEntry)
     const Bytes symbols = split.finishEntry();
 
     Unpacker exact;
-    ASSERT_TRUE(exact.allocate());
     Bytes whole17(17 + Unpacker::kOutputSlack);
     EXPECT_EQ(exact.unpackEntry(packed.data(), packed.size(), 17, false, whole17.data()), 17u);
     Unpacker unpacker;
-    ASSERT_TRUE(unpacker.allocate());
     Bytes out(12 + Unpacker::kOutputSlack, 0xEE);
     EXPECT_NE(unpacker.unpackEntry(packed.data(), packed.size(), 12, false, out.data()), 12u);
     EXPECT_EQ(out[12], 0xEE);
 
     Unpacker windowed;
-    ASSERT_TRUE(windowed.allocate());
     windowed.unpackEntry(tables.data(), tables.size(), 0, false, nullptr);
     Bytes second(12, 0xEE);
     EXPECT_NE(windowed.unpackEntry(symbols.data(), symbols.size(), 12, true, second.data()), 12u);
@@ -219,7 +249,6 @@ TEST(UnpackerRules, ExhaustedInputEndsDecoding)
     }
     const Bytes packed = stream.finishEntry();
     Unpacker unpacker;
-    ASSERT_TRUE(unpacker.allocate());
     Bytes out(1000 + Unpacker::kOutputSlack);
     EXPECT_LT(unpacker.unpackEntry(packed.data(), packed.size(), 1000, false, out.data()), 1000u);
 }

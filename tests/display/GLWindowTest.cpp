@@ -86,5 +86,24 @@ TEST_F(GLWindowTest, KeyQuitAndCloseEndTheShow)
     }
 }
 
+TEST_F(GLWindowTest, MouseNeverQueuesAheadOfAKey)
+{
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int i = 0; i < 1500; ++i) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = i % 640;
+        motion.motion.y = i % 480;
+        SDL_PushEvent(&motion);
+    }
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    SDL_PushEvent(&click);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    SDL_PushEvent(&key);
+    EXPECT_TRUE(pumpMessage()) << "the key ends the show on the first pump";
+}
+
 } // namespace
 } // namespace tovnik

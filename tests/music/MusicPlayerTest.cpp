@@ -121,6 +121,17 @@ TEST_F(MusicPlayerTest, TraceLinesNameTheModuleHandle)
     EXPECT_EQ(out, "marker " + std::to_string(handle) + "\nPlaying MP3 " + std::to_string(handle) + "\n");
 }
 
+TEST_F(MusicPlayerTest, RefusedModuleStillSaysItsMarker)
+{
+    MusicPlayer player(true);
+    ASSERT_TRUE(player.init(true, kFrequency, nullptr));
+    auto* garbage = static_cast<uint8_t*>(std::malloc(512));
+    std::memset(garbage, 0x5A, 512);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(player.loadModule(garbage, 512, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "marker 0\n");
+}
+
 TEST_F(MusicPlayerTest, WithoutMusicEverythingFailsQuietlyAndLevelsReadZero)
 {
     struct Case {

@@ -1,3 +1,4 @@
+#include "base/Random.hpp"
 #include "show/Demo.hpp"
 #include "show/MillisecondClock.hpp"
 
@@ -66,6 +67,24 @@ TEST(Demo, KeyPressEndsTheShowAfterTheCurrentFrame)
     // Events the window itself queued at start-up come first, one per frame; the key follows.
     EXPECT_GE(run.times.size(), 3u);
     EXPECT_LT(run.times.size(), 16u) << "the key, not the end of the show, ended the run";
+}
+
+TEST(Demo, EveryDemoStartsTheRandomSequenceLikeTheFirst)
+{
+    int firstRoll = 0;
+    uint32_t stateAfterFirst = 0;
+    {
+        const Demo first;
+        firstRoll = first.glitch().roll;
+        stateAfterFirst = showRandom().state();
+    }
+    for (int draw = 0; draw < 5; ++draw) {
+        nextShowRandom(); // as the show's effects draw while it runs
+    }
+    const Demo second;
+    EXPECT_EQ(firstRoll, RandomGenerator(RandomGenerator::kStartSeed).next());
+    EXPECT_EQ(second.glitch().roll, firstRoll);
+    EXPECT_EQ(showRandom().state(), stateAfterFirst);
 }
 
 } // namespace

@@ -1,10 +1,8 @@
 #include "tools/qiv/QivInspect.hpp"
 
 #include "archive/EmbeddedImages.hpp"
+#include "base/WholeFile.hpp"
 #include "scene/Scene.hpp"
-
-#include <fstream>
-#include <iterator>
 
 namespace tovnik::qiv {
 namespace {
@@ -56,17 +54,20 @@ void printCurveTargets(const std::deque<NodeType>& nodes, const AnimCurve& curve
 
 } // namespace
 
-uint32_t loadSceneArgument(Scene& scene, const std::string& argument)
+uint32_t loadSceneArgument(Scene& scene, const std::string& argument, std::string* unreadable)
 {
     if (!argument.empty() && argument[0] == '@') {
         return scene.load(dataImage(), argument.c_str() + 1);
     }
-    std::ifstream in(argument, std::ios::binary);
-    if (!in) {
+    std::string reason;
+    const std::optional<std::vector<uint8_t>> bytes = readWholeFile(argument, reason);
+    if (!bytes) {
+        if (unreadable != nullptr) {
+            *unreadable = reason;
+        }
         return Scene::kLoadNotExtracted;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return scene.loadFromMemory(bytes.data(), bytes.size());
+    return scene.loadFromMemory(bytes->data(), bytes->size());
 }
 
 void printSummary(Scene& scene, std::FILE* out)

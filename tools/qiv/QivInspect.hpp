@@ -15,8 +15,8 @@ namespace qiv {
 
 // Loads argument into scene with the show's loader: "@NAME" names an entry of the embedded data
 // image, anything else a file on disk. Returns the loader's result code; a file that cannot be read
-// gives Scene::kLoadNotExtracted.
-uint32_t loadSceneArgument(Scene& scene, const std::string& argument);
+// gives Scene::kLoadNotExtracted, and unreadable (when given) says why.
+uint32_t loadSceneArgument(Scene& scene, const std::string& argument, std::string* unreadable = nullptr);
 
 void printSummary(Scene& scene, std::FILE* out);
 

@@ -46,12 +46,16 @@ void silenced(Action action)
     }
 }
 
-bool reportFailure(uint32_t result, const std::string& argument)
+bool reportFailure(uint32_t result, const std::string& argument, const std::string& unreadable)
 {
     if (result == tovnik::Scene::kLoadOk) {
         return false;
     }
-    std::fprintf(stderr, "tovnik-qiv: cannot load %s (0x%08X)\n", argument.c_str(), result);
+    if (!unreadable.empty()) {
+        std::fprintf(stderr, "tovnik-qiv: cannot read %s: %s\n", argument.c_str(), unreadable.c_str());
+    } else {
+        std::fprintf(stderr, "tovnik-qiv: cannot load %s (0x%08X)\n", argument.c_str(), result);
+    }
     return true;
 }
 
@@ -66,7 +70,8 @@ int main(int argc, char** argv)
     const std::string argument = argv[2];
     if (command == "dump" && argc == 3) {
         tovnik::Scene scene;
-        if (reportFailure(tovnik::qiv::loadSceneArgument(scene, argument), argument)) {
+        std::string unreadable;
+        if (reportFailure(tovnik::qiv::loadSceneArgument(scene, argument, &unreadable), argument, unreadable)) {
             return 1;
         }
         tovnik::qiv::printSummary(scene, stdout);
@@ -84,8 +89,9 @@ int main(int argc, char** argv)
         }
         auto scene = std::make_unique<tovnik::Scene>();
         uint32_t result = 0;
-        silenced([&] { result = tovnik::qiv::loadSceneArgument(*scene, argument); });
-        if (!reportFailure(result, argument)) {
+        std::string unreadable;
+        silenced([&] { result = tovnik::qiv::loadSceneArgument(*scene, argument, &unreadable); });
+        if (!reportFailure(result, argument, unreadable)) {
             tovnik::qiv::printEvaluation(*scene, times, stdout);
         }
         silenced([&] { scene.reset(); });

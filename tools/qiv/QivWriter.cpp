@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 namespace tovnik::qiv {
@@ -331,13 +330,6 @@ std::vector<uint8_t> writeScene(const SceneDesc& scene)
         file.chunk(kChunkSkin, 0, "", encodeSkin(skin));
     }
     return file.bytes();
-}
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
 }
 
 } // namespace tovnik::qiv

@@ -196,7 +196,4 @@ std::string fileIdentifier(std::string_view fileName);
 // joint, ANIMKURVE, one KURVEKONNECT, the hierarchy ("DEFAULTHIERARCHY"), then SKIN.
 std::vector<uint8_t> writeScene(const SceneDesc& scene);
 
-// Writes bytes to path; false when the file cannot be written.
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
-
 } // namespace tovnik::qiv

@@ -21,19 +21,21 @@ int main(int argc, char** argv)
             skipMissing = true;
             continue;
         }
-        std::optional<PackEntry> entry = readPackEntry(argv[i]);
+        std::string reason;
+        std::optional<PackEntry> entry = readPackEntry(argv[i], reason);
         if (!entry) {
-            if (skipMissing) {
+            if (skipMissing && !std::filesystem::exists(argv[i])) {
                 continue;
             }
-            std::fprintf(stderr, "tovnik-rar-build: cannot read %s\n", argv[i]);
+            std::fprintf(stderr, "tovnik-rar-build: cannot read %s: %s\n", argv[i], reason.c_str());
             return 1;
         }
         entries.push_back(std::move(*entry));
     }
     const std::vector<uint8_t> image = packArchive(entries, PackOptions{});
-    if (!writeWholeFile(argv[1], image.data(), image.size())) {
-        std::fprintf(stderr, "tovnik-rar-build: cannot write %s\n", argv[1]);
+    std::string reason;
+    if (!tovnik::writeWholeFile(argv[1], image.data(), image.size(), reason)) {
+        std::fprintf(stderr, "tovnik-rar-build: cannot write %s: %s\n", argv[1], reason.c_str());
         return 1;
     }
     return 0;

@@ -612,9 +612,10 @@ std::vector<std::vector<uint8_t>> encodeEntries(const std::vector<std::vector<ui
         finishPlan(plans[k], options.solid && nextWithOps(k + 1).has_value());
     }
 
-    // A solid continuation is any entry after the first one with data; it switches to its first
-    // table set with the last code of the entry before. An empty continuation sends the next
-    // entry's first set already, where the unpacker looks for it after the end of an entry.
+    // A solid continuation is any entry after the first one with data. Its first table set ends the
+    // entry before it (the switch code, then the set), where the unpacker looks for it after the end
+    // of an entry; so whatever follows an entry's codes (zero bytes, cipher padding) is never taken
+    // for a table switch.
     std::vector<std::vector<uint8_t>> packed;
     RarBitStream out;
     const EntryPlan* previousPlan = nullptr;
@@ -626,13 +627,6 @@ std::vector<std::vector<uint8_t>> encodeEntries(const std::vector<std::vector<ui
             out.startIndependentEntry();
         }
         if (plan.ops.empty()) {
-            const std::optional<size_t> next = options.solid ? nextWithOps(k + 1) : std::nullopt;
-            if (continuation && next && !tablesInPlace) {
-                const EntryPlan& nextPlan = plans[*next];
-                writeSwitch(out, *previousPlan);
-                out.writeTables(nextPlan.blocks.front().lengths, nextPlan.audio, nextPlan.channels);
-                tablesInPlace = true;
-            }
             packed.push_back(out.finishEntry());
             continue;
         }
@@ -648,6 +642,12 @@ std::vector<std::vector<uint8_t>> encodeEntries(const std::vector<std::vector<ui
         }
         previousPlan = &plan;
         tablesInPlace = false;
+        if (const std::optional<size_t> next = options.solid ? nextWithOps(k + 1) : std::nullopt) {
+            const EntryPlan& nextPlan = plans[*next];
+            writeSwitch(out, plan);
+            out.writeTables(nextPlan.blocks.front().lengths, nextPlan.audio, nextPlan.channels);
+            tablesInPlace = true;
+        }
         packed.push_back(out.finishEntry());
         packed.back().resize(packed.back().size() + kTrailingBytes, 0);
     }

@@ -1,6 +1,7 @@
-// tovnik-rar: list IMAGE | extract IMAGE NAME [OUT] [--password P] | pack OUT [--solid] [--store] [--audio] FILES...
-// IMAGE is a file, or @data / @music for the images built into the program. Errors go to standard
-// error with a non-zero exit status.
+// tovnik-rar: list IMAGE | extract IMAGE NAME [OUT] [--password P] | pack OUT [--solid] [--store] [--audio] [--password
+// P] FILES... IMAGE is a file, or @data / @music for the images built into the program. Errors go to standard error
+// with a non-zero exit status.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: tovnik-rar list IMAGE\n"
                          "       tovnik-rar extract IMAGE NAME [OUT] [--password P]\n"
-                         "       tovnik-rar pack OUT [--solid] [--store] [--audio] FILES...\n"
+                         "       tovnik-rar pack OUT [--solid] [--store] [--audio] [--password P] FILES...\n"
                          "IMAGE is a file, @data or @music.\n");
     return 2;
 }
@@ -38,21 +39,35 @@ public:
             munmap(data_, size_);
         }
     }
-    bool map(const std::string& path)
+    // False with the reason when the file cannot be mapped; an empty file maps to no bytes.
+    bool map(const std::string& path, std::string& reason)
     {
         const int fd = open(path.c_str(), O_RDONLY);
         if (fd < 0) {
+            reason = std::strerror(errno);
             return false;
         }
         struct stat info {};
-        if (fstat(fd, &info) == 0 && info.st_size > 0 && static_cast<uint64_t>(info.st_size) <= UINT32_MAX) {
+        bool mapped = false;
+        if (fstat(fd, &info) != 0) {
+            reason = std::strerror(errno);
+        } else if (S_ISDIR(info.st_mode)) {
+            reason = "is a directory";
+        } else if (static_cast<uint64_t>(info.st_size) > UINT32_MAX) {
+            reason = "larger than 4 GiB";
+        } else if (info.st_size == 0) {
+            mapped = true;
+        } else {
             size_ = static_cast<size_t>(info.st_size);
-            void* mapped = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            data_ = mapped == MAP_FAILED ? nullptr : static_cast<uint8_t*>(mapped);
+            void* bytes = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            data_ = bytes == MAP_FAILED ? nullptr : static_cast<uint8_t*>(bytes);
+            mapped = data_ != nullptr;
+            if (!mapped) {
+                reason = std::strerror(errno);
+            }
         }
-        const bool empty = info.st_size == 0;
         close(fd);
-        return data_ != nullptr || empty;
+        return mapped;
     }
     const uint8_t* data() const { return data_; }
     uint32_t size() const { return static_cast<uint32_t>(size_); }
@@ -62,18 +77,45 @@ private:
     size_t size_ = 0;
 };
 
-// The image's bytes: an embedded image, or a mapped file.
+// The image's bytes: an embedded image, or a mapped file. Says why on failure.
 bool loadImage(const std::string& name, MappedFile& file, EmbeddedArchive& archive)
 {
     if (name == "@data" || name == "@music") {
         archive = name == "@data" ? dataImage() : musicImage();
         return true;
     }
-    if (!file.map(name)) {
+    std::string reason;
+    if (!file.map(name, reason)) {
+        std::fprintf(stderr, "tovnik-rar: cannot read %s: %s\n", name.c_str(), reason.c_str());
         return false;
     }
     archive = {file.data(), file.size(), 0};
     return true;
+}
+
+// Why an extraction failed, found by walking the image: no such entry, a missing password, or an
+// entry whose bytes fail their check.
+std::string extractionFault(const EmbeddedArchive& archive, const std::string& name, const char* password)
+{
+    ArchiveReader reader(archive.data, archive.size);
+    if (!reader.readMainHeader()) {
+        return "not a RAR archive";
+    }
+    ArchiveEntry entry;
+    ArchiveReader::Step step;
+    while ((step = reader.next(entry)) == ArchiveReader::Step::Entry) {
+        if (!entry.isDirectory() && archiveNamesMatch(name.c_str(), entry.name)) {
+            if (entry.isEnciphered() && (password == nullptr || password[0] == '\0')) {
+                return "the entry is enciphered; give its --password";
+            }
+            if (!entry.packedComplete()) {
+                return "the entry is truncated";
+            }
+            return entry.isEnciphered() ? "the entry fails its check (a wrong password, or damaged data)"
+                                        : "the entry fails its check (damaged data)";
+        }
+    }
+    return step == ArchiveReader::Step::Failed ? "a block header is broken before the entry" : "no such entry";
 }
 
 int list(const std::string& imageName)
@@ -81,7 +123,6 @@ int list(const std::string& imageName)
     MappedFile storage;
     EmbeddedArchive archive;
     if (!loadImage(imageName, storage, archive)) {
-        std::fprintf(stderr, "tovnik-rar: cannot read %s\n", imageName.c_str());
         return 1;
     }
     ArchiveReader reader(archive.data, archive.size);
@@ -127,13 +168,13 @@ int extract(int argc, char** argv)
     MappedFile storage;
     EmbeddedArchive archive;
     if (!loadImage(positional[0], storage, archive)) {
-        std::fprintf(stderr, "tovnik-rar: cannot read %s\n", positional[0].c_str());
         return 1;
     }
     uint8_t* buffer = nullptr;
     uint32_t size = 0;
     if (!extractArchiveFile(&buffer, &size, positional[1].c_str(), &archive, password)) {
-        std::fprintf(stderr, "tovnik-rar: cannot extract %s from %s\n", positional[1].c_str(), positional[0].c_str());
+        std::fprintf(stderr, "tovnik-rar: cannot extract %s from %s: %s\n", positional[1].c_str(),
+                     positional[0].c_str(), extractionFault(archive, positional[1], password).c_str());
         return 1;
     }
     std::string out = positional.size() == 3 ? positional[2] : positional[1];
@@ -141,10 +182,11 @@ int extract(int argc, char** argv)
         const size_t cut = out.find_last_of("/\\");
         out = cut == std::string::npos ? out : out.substr(cut + 1);
     }
-    const bool written = rarpack::writeWholeFile(out, buffer, size);
+    std::string reason;
+    const bool written = writeWholeFile(out, buffer, size, reason);
     std::free(buffer);
     if (!written) {
-        std::fprintf(stderr, "tovnik-rar: cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "tovnik-rar: cannot write %s: %s\n", out.c_str(), reason.c_str());
         return 1;
     }
     return 0;
@@ -164,16 +206,22 @@ int pack(int argc, char** argv)
             options.store = true;
         } else if (std::strcmp(argv[i], "--audio") == 0) {
             options.encoder.audio = true;
-        } else if (std::optional<rarpack::PackEntry> entry = rarpack::readPackEntry(argv[i])) {
-            entries.push_back(std::move(*entry));
+        } else if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
+            options.password = argv[++i];
         } else {
-            std::fprintf(stderr, "tovnik-rar: cannot read %s\n", argv[i]);
-            return 1;
+            std::string reason;
+            std::optional<rarpack::PackEntry> entry = rarpack::readPackEntry(argv[i], reason);
+            if (!entry) {
+                std::fprintf(stderr, "tovnik-rar: cannot read %s: %s\n", argv[i], reason.c_str());
+                return 1;
+            }
+            entries.push_back(std::move(*entry));
         }
     }
     const std::vector<uint8_t> image = rarpack::packArchive(entries, options);
-    if (!rarpack::writeWholeFile(argv[0], image.data(), image.size())) {
-        std::fprintf(stderr, "tovnik-rar: cannot write %s\n", argv[0]);
+    std::string reason;
+    if (!writeWholeFile(argv[0], image.data(), image.size(), reason)) {
+        std::fprintf(stderr, "tovnik-rar: cannot write %s: %s\n", argv[0], reason.c_str());
         return 1;
     }
     return 0;

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "archive/Crc32.hpp"
+#include "archive/EntryCipher.hpp"
 #include "archive/RarFormat.hpp"
+#include "archive/UnicodeName.hpp"
 
 namespace tovnik::rarpack {
 
@@ -29,6 +31,14 @@ void appendHeader(std::vector<uint8_t>& archive, std::vector<uint8_t> header)
     header[0] = static_cast<uint8_t>(crc);
     header[1] = static_cast<uint8_t>(crc >> 8);
     archive.insert(archive.end(), header.begin(), header.end());
+}
+
+// Pads the packed data with zeros to whole cipher blocks and enciphers it with a freshly keyed cipher.
+void encipherPadded(std::vector<uint8_t>& packed, const std::string& password)
+{
+    constexpr size_t kBlock = EntryCipher::kBlockSize;
+    packed.resize((packed.size() + kBlock - 1) / kBlock * kBlock);
+    EntryCipher(password.c_str()).encipher(packed.data(), packed.size());
 }
 
 } // namespace
@@ -64,13 +74,22 @@ std::vector<uint8_t> packArchive(const std::vector<PackEntry>& entries, const Pa
         const PackEntry& entry = entries[k];
         // An entry without packed data is stored; entries after the first one with data continue it.
         const bool stored = options.store || packed[k].empty();
+        const bool enciphered = !options.password.empty() && !packed[k].empty();
+        if (enciphered) {
+            encipherPadded(packed[k], options.password);
+        }
         const bool continuation = solid && earlierData;
         earlierData = earlierData || !entry.data.empty();
-        const auto nameSize = static_cast<uint16_t>(std::min<size_t>(entry.name.size(), 0xFFFF - kFileHeaderSize));
+        // A name beyond ASCII is stored with its Unicode field.
+        const std::optional<std::vector<uint8_t>> unicodeField = encodeUnicodeName(entry.name);
+        const std::vector<uint8_t> nameField =
+            unicodeField ? *unicodeField : std::vector<uint8_t>(entry.name.begin(), entry.name.end());
+        const auto nameSize = static_cast<uint16_t>(std::min<size_t>(nameField.size(), 0xFFFF - kFileHeaderSize));
         std::vector<uint8_t> header;
         put16(header, 0);
         header.push_back(kFileHeaderType);
-        put16(header, kLongBlock | kDictionary1MiB | (continuation ? kSolidEntry : 0));
+        put16(header, kLongBlock | kDictionary1MiB | (continuation ? kSolidEntry : 0) | (enciphered ? kEnciphered : 0) |
+                          (unicodeField ? kUnicodeName : 0));
         put16(header, kFileHeaderSize + nameSize);
         put32(header, static_cast<uint32_t>(packed[k].size()));
         put32(header, static_cast<uint32_t>(entry.data.size()));
@@ -81,7 +100,7 @@ std::vector<uint8_t> packArchive(const std::vector<PackEntry>& entries, const Pa
         header.push_back(stored ? kMethodStored : kMethodBest);
         put16(header, nameSize);
         put32(header, kAttributeArchive);
-        header.insert(header.end(), entry.name.begin(), entry.name.begin() + nameSize);
+        header.insert(header.end(), nameField.begin(), nameField.begin() + nameSize);
         appendHeader(archive, header);
         archive.insert(archive.end(), packed[k].begin(), packed[k].end());
     }

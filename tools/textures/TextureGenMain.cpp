@@ -1,4 +1,5 @@
 // tovnik-texturegen OUT_DIR TEXT_DIR FONT_DIR: writes the show's 24 TGA pictures into OUT_DIR.
+#include "base/WholeFile.hpp"
 #include "tools/textures/TextureSet.hpp"
 #include "tools/textures/TgaFile.hpp"
 
@@ -18,8 +19,9 @@ int main(int argc, char** argv)
     }
     for (const auto& texture : textures) {
         const std::string path = std::string(argv[1]) + "/" + texture.name;
-        if (!tovnik::texturegen::writeFile(path, tovnik::texturegen::encodeTga(texture.image))) {
-            std::fprintf(stderr, "tovnik-texturegen: cannot write %s\n", path.c_str());
+        std::string reason;
+        if (!tovnik::writeWholeFile(path, tovnik::texturegen::encodeTga(texture.image), reason)) {
+            std::fprintf(stderr, "tovnik-texturegen: cannot write %s: %s\n", path.c_str(), reason.c_str());
             return 1;
         }
     }

@@ -1,7 +1,5 @@
 #include "tools/textures/TgaFile.hpp"
 
-#include <cstdio>
-
 namespace tovnik::texturegen {
 
 namespace {
@@ -33,16 +31,6 @@ std::vector<uint8_t> encodeTga(const Image& image)
         }
     }
     return out;
-}
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
 }
 
 } // namespace tovnik::texturegen

@@ -14,6 +14,5 @@ inline constexpr uint8_t kTgaTrueColour = 2;
 inline constexpr uint8_t kTgaDepth = 24;
 
 std::vector<uint8_t> encodeTga(const Image& image);
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace tovnik::texturegen

@@ -1,3 +1,4 @@
+#include "base/WholeFile.hpp"
 #include "scene/Scene.hpp"
 #include "scene/SceneFixtures.hpp"
 #include "support/GLTestContext.hpp"
@@ -59,7 +60,8 @@ TEST_F(QivTool, DumpShowsCountsHierarchyKeysAndConnections)
 {
     const test::TempFolder dir;
     const auto path = dir / "dump.qiv";
-    ASSERT_TRUE(qiv::writeFile(path.string(), qiv::writeScene(test::everyChunkScene())));
+    std::string reason;
+    ASSERT_TRUE(writeWholeFile(path, qiv::writeScene(test::everyChunkScene()), reason)) << reason;
     Scene scene;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# How long a key takes to end the show after a flood of mouse motion: starts the show on its own
+# Xvfb desktop, moves the pointer over the window COUNT times, presses a key and prints the seconds
+# until the show has exited (one frame is about 0.017 s).
+# usage: bench/mouse_flood.sh BUILD_DIR [COUNT]
+set -euo pipefail
+build=${1:?usage: bench/mouse_flood.sh BUILD_DIR [COUNT]}
+count=${2:-1500}
+display=:$(( 90 + RANDOM % 100 ))
+Xvfb "$display" -screen 0 1024x768x24 > /dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display SDL_AUDIODRIVER=dummy
+show=
+cleanup() {
+  [ -n "$show" ] && kill "$show" 2> /dev/null || true
+  kill "$xvfb" 2> /dev/null || true
+}
+trap cleanup EXIT
+sleep 1
+"$build/tovnik" > /dev/null 2>&1 &
+show=$!
+xdotool search --sync --onlyvisible --pid "$show" > /dev/null
+sleep 3 # past start-up, into the timeline
+moves=()
+for ((i = 0; i < count; ++i)); do
+  moves+=(mousemove $(( 100 + i % 400 )) $(( 100 + (i * 7) % 300 )))
+done
+xdotool "${moves[@]}"
+start=$(date +%s.%N)
+xdotool key a
+while kill -0 "$show" 2> /dev/null; do
+  sleep 0.005
+done
+end=$(date +%s.%N)
+show=
+echo "mouse moves: $count  key to exit: $(echo "$end - $start" | bc -l | cut -c1-6) s"

@@ -1,0 +1,131 @@
+// The content builders and the scene inspector given bad input: missing, directory, empty, cut short
+// and huge sources, and outputs that cannot be written or run out of room. Each case ends with one
+// line on standard error and a non-zero exit, and leaves no output file behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/TempFolder.hpp"
+#include "support/ToolRun.hpp"
+
+namespace tovnik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(TOVNIK_SOURCE_DIR) / "data";
+
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string firstBytes(const fs::path& path, size_t n)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string text(n, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(n));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
+}
+
+// Inputs every table uses: a missing path, a folder, an empty file and a sparse file over 4 GiB.
+struct BadFiles {
+    TempFolder dir;
+    fs::path missing = dir / "missing";
+    fs::path folder = dir / "folder";
+    fs::path empty = dir / "empty";
+    fs::path huge = dir / "huge";
+    SmallDisk small{dir / "small"};
+
+    BadFiles()
+    {
+        fs::create_directories(folder);
+        writeText(empty, "");
+        {
+            std::ofstream file(huge);
+        }
+        fs::resize_file(huge, uint64_t{5} << 30);
+        EXPECT_TRUE(small.mounted()) << "a 64 KiB tmpfs could not be mounted (the tests run as root)";
+    }
+};
+
+TEST(ContentToolsBadInput, SoundtrackBuilder)
+{
+    BadFiles bad;
+    const fs::path score = kData / "music" / "g.score";
+    const fs::path cut = bad.dir / "cut.score";
+    writeText(cut, firstBytes(score, 3000));
+    const fs::path out = bad.dir / "g.it";
+    expectCleanRefusals(
+        buildProgram("tools/soundtrack/tovnik-soundtrack"), "tovnik-soundtrack",
+        {
+            {"missing score", quoted(bad.missing) + " " + quoted(out), out},
+            {"score is a folder", quoted(bad.folder) + " " + quoted(out), out},
+            {"empty score", quoted(bad.empty) + " " + quoted(out), out},
+            {"score cut short", quoted(cut) + " " + quoted(out), out},
+            {"score over 4 GiB", quoted(bad.huge) + " " + quoted(out), out},
+            {"output folder missing", quoted(score) + " " + quoted(bad.dir / "none" / "g.it"),
+             bad.dir / "none" / "g.it"},
+            {"output device full", quoted(score) + " /dev/full", {}},
+            {"output disk full", quoted(score) + " " + quoted(bad.dir / "small" / "g.it"), bad.dir / "small" / "g.it"},
+        });
+}
+
+TEST(ContentToolsBadInput, SceneBuilder)
+{
+    BadFiles bad;
+    const fs::path source = kData / "scenes" / "man.scene";
+    bad.small.fill(4096);
+    expectCleanRefusals(
+        buildProgram("tools/scenes/tovnik-scenebuild"), "tovnik-scenebuild",
+        {
+            {"missing source", quoted(bad.dir.path()) + " " + quoted(bad.missing), {}},
+            {"source is a folder", quoted(bad.dir.path()) + " " + quoted(bad.folder), {}},
+            {"empty source", quoted(bad.dir.path()) + " " + quoted(bad.empty), bad.dir / ".qiv"},
+            {"source over 4 GiB", quoted(bad.dir.path()) + " " + quoted(bad.huge), {}},
+            {"output folder missing", quoted(bad.dir / "none") + " " + quoted(source), bad.dir / "none" / "man.qiv"},
+            {"output disk full", quoted(bad.dir / "small") + " " + quoted(source), bad.dir / "small" / "man.qiv"},
+        });
+}
+
+TEST(ContentToolsBadInput, TextureGenerator)
+{
+    BadFiles bad;
+    const std::string program = buildProgram("tools/textures/tovnik-texturegen");
+    const fs::path fonts = TOVNIK_FONT_DIR;
+    const fs::path text = kData / "textures";
+    expectCleanRefusals(
+        program, "tovnik-texturegen",
+        {
+            {"missing text folder", quoted(bad.dir.path()) + " " + quoted(bad.missing) + " " + quoted(fonts), {}},
+            {"missing font folder", quoted(bad.dir.path()) + " " + quoted(text) + " " + quoted(bad.missing), {}},
+            {"output folder missing", quoted(bad.dir / "none") + " " + quoted(text) + " " + quoted(fonts), {}},
+        });
+    // A full disk stops the writing; the file it stopped at is not left behind.
+    const ToolOutcome full = runTool(program, quoted(bad.dir / "small") + " " + quoted(text) + " " + quoted(fonts));
+    EXPECT_NE(full.exitStatus, 0);
+    EXPECT_EQ(full.errors.rfind("tovnik-texturegen: cannot write ", 0), 0u) << full.errors;
+    for (const auto& entry : fs::directory_iterator(bad.dir / "small")) {
+        EXPECT_EQ(entry.path().extension(), ".tga") << entry.path();
+    }
+}
+
+TEST(ContentToolsBadInput, SceneInspector)
+{
+    BadFiles bad;
+    const fs::path cut = bad.dir / "cut.qiv";
+    writeText(cut, "QIV");
+    expectCleanRefusals(buildProgram("tools/qiv/tovnik-qiv"), "tovnik-qiv",
+                        {
+                            {"missing file", "dump " + quoted(bad.missing), {}},
+                            {"folder", "dump " + quoted(bad.folder), {}},
+                            {"empty file", "dump " + quoted(bad.empty), {}},
+                            {"file cut short", "dump " + quoted(cut), {}},
+                            {"file over 4 GiB", "dump " + quoted(bad.huge), {}},
+                            {"missing entry", "dump @nothing.qiv", {}},
+                            {"eval of a folder", "eval " + quoted(bad.folder) + " 1.0", {}},
+                        });
+}
+
+} // namespace
+} // namespace tovnik::test
