@@ -90,6 +90,8 @@ public:
 
     float viewOffsetX = 0.0f;
     float time = 0.0f;
+    // What rounding took from time on its last step; update gives it back on the next.
+    float timeCarry = 0.0f;
     float speed = 1.0f;
     std::deque<Mesh> meshes;
     std::deque<Joint> joints;

@@ -30,7 +30,12 @@ void drawMesh(Mesh& mesh)
 
 void Scene::update(float step)
 {
-    time += speed * kSceneUnitsPerStep * step;
+    // Compensated sum: the rounding lost on one step goes into the next, so over a whole show the
+    // clock stays within a unit in the last place of the sum of its steps.
+    const float advance = speed * kSceneUnitsPerStep * step - timeCarry;
+    const float next = time + advance;
+    timeCarry = (next - time) - advance;
+    time = next;
     for (AnimCurve& curve : animKurves) {
         curve.evaluate(time);
     }

@@ -10,7 +10,7 @@ packages=(
   libopenmpt-dev openmpt123 xmp
   zlib1g-dev libpng-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  unar ffmpeg schism
+  unar ffmpeg schism python3
 )
 
 missing=()

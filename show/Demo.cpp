@@ -94,10 +94,12 @@ void Demo::run()
 void Demo::drawFrame()
 {
     music_->getLevels(&frame_.levelLeft, &frame_.levelRight);
-    clearForFrame();
-
     frame_.step = scaledStep();
-    frame_.showTime = static_cast<float>(frame_.showTime + frame_.step * 0.01);
+    showClock_ += frame_.step * 0.01;
+    frame_.showTime = static_cast<float>(showClock_);
+    // The clear follows this frame's time, so a cut in the clear lands on the same frame as the
+    // parts that change with it.
+    clearForFrame();
     glitch_.update(clock_->frameStep, frame_.showTime, *music_);
 
     const PartContext context{frame_, *effects_, glitch_};

@@ -73,6 +73,9 @@ private:
     DemoOptions options_;
     float speed_ = 1.0f;
     FrameTime frame_;
+    // The show clock in seconds, summed in double precision so that a whole show of steps adds up
+    // exactly; frame_.showTime is its single-precision reading.
+    double showClock_ = 0.0;
     unsigned int framesDrawn_ = 0;
     bool quitRequested_ = false;
     Glitch glitch_;

@@ -43,6 +43,20 @@ TEST_F(SceneUpdate, ClockAdvancesBySpeedTimesStepAndMatricesFollowTheCurves)
     }
 }
 
+TEST(SceneClock, AWholeShowOfStepsAddsUpWithoutDrift)
+{
+    // 324 s at 60 frames a second: summed naively in single precision the clock would end most
+    // of a unit (1/30 s) away from the sum of its steps.
+    constexpr float kStep = 100.0f / 60.0f;
+    constexpr int kFrames = 324 * 60;
+    Scene scene;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        scene.update(kStep);
+    }
+    const double exact = static_cast<double>(Scene::kSceneUnitsPerStep * kStep) * kFrames;
+    EXPECT_NEAR(scene.time, exact, 0.002);
+}
+
 TEST_F(SceneUpdate, WithoutAShowCameraParentTheCallersMatrixStays)
 {
     qiv::SceneDesc fourCameras;

@@ -39,15 +39,19 @@ struct DrivenRun {
     }
 };
 
-TEST(Demo, FirstFiveFramesDrawAtZeroAndTheLastFrameIsFirstPastTheEnd)
+TEST(Demo, FirstFiveFramesDrawAtZeroThenTheClockKeepsLevelAndTheLastFrameIsFirstPastTheEnd)
 {
     DrivenRun run;
     run.run(1000); // one second per frame keeps the whole show short
-    ASSERT_GT(run.times.size(), 6u);
+    ASSERT_GT(run.times.size(), 10u);
     for (int frame = 0; frame < 5; ++frame) {
         EXPECT_EQ(run.times[frame], 0.0f);
     }
     EXPECT_GT(run.times[5], 0.0f);
+    // From the second sample on, frame f (on screen from f s to f + 1 s) draws at f + 0.5 s.
+    for (size_t frame = 9; frame < run.times.size(); ++frame) {
+        EXPECT_NEAR(run.times[frame], frame + 0.5, 1e-4) << frame;
+    }
     EXPECT_GT(run.times.back(), Demo::kShowEndTime);
     EXPECT_LE(run.times[run.times.size() - 2], Demo::kShowEndTime);
 }
