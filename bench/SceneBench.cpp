@@ -1,7 +1,9 @@
 // Figures for the scene graph: Scene::update, and update plus the draw submission, on a synthetic
 // scene the size of the largest the format holds (53 meshes, 67 transforms, 112 curves, five cameras and
-// a light), on the offscreen software GL context. The allocs_per_frame counter counts heap
+// a light), and Scene::update on the show's own scenes from the data image (the man scene deforms
+// its skinned figure each update), on the offscreen software GL context. The allocs_per_frame counter counts heap
 // allocations made inside the timed calls (this binary's operator new counts them).
+#include "archive/EmbeddedImages.hpp"
 #include "display/GLWindow.hpp"
 #include "gl/GLExtensions.hpp"
 #include "scene/Scene.hpp"
@@ -12,6 +14,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -180,5 +183,36 @@ void BM_SceneUpdateAndDraw(benchmark::State& state)
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SceneUpdateAndDraw);
+
+// One show scene, updated frame by frame at 60 fps through its busiest stretch (from 26 s, where
+// the figure starts to pose); the argument picks the scene.
+constexpr const char* kShowScenes[] = {"man.qiv", "cube.qiv", "poems.qiv", "scrolly.qiv"};
+
+void BM_ShowSceneUpdate(benchmark::State& state)
+{
+    benchWindow();
+    const char* name = kShowScenes[state.range(0)];
+    state.SetLabel(name);
+    Scene scene;
+    if (scene.load(dataImage(), name) != Scene::kLoadOk) {
+        state.SkipWithError("the scene does not load");
+        return;
+    }
+    scene.speed = 1.0f;
+    const float start = 26.0f * 30.0f;
+    scene.time = start;
+    size_t allocations = 0;
+    for (auto _ : state) {
+        const size_t before = allocationCount.load(std::memory_order_relaxed);
+        scene.update(kFrameStep);
+        allocations += allocationCount.load(std::memory_order_relaxed) - before;
+        if (scene.time > 300.0f * 30.0f) {
+            scene.time = start;
+        }
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ShowSceneUpdate)->DenseRange(0, static_cast<int>(std::size(kShowScenes)) - 1);
 
 } // namespace

@@ -103,4 +103,8 @@ constexpr int32_t kTangentFlat = 3;
 constexpr int32_t kTangentSmooth = 4;
 constexpr int32_t kTangentLinear2 = 5;
 
+// Scene time (units of 1/30 s) at which the loader evaluates every curve once while linking: joints
+// take their bind pose there, so a skinned mesh is modelled in the pose its joints' curves hold then.
+constexpr float kBindPoseTime = -2000.0f;
+
 } // namespace tovnik::qiv

@@ -41,8 +41,8 @@ public:
     static constexpr uint32_t kTargetNotFound = 0xBADBADBA;
     // Scene time units per hundredth of a second at speed 1 (single-precision bits 0x3E999999).
     static constexpr float kSceneUnitsPerStep = 0.29999998f;
-    // The link pass evaluates every curve once at this time: the start pose.
-    static constexpr float kLinkEvaluationTime = -2000.0f;
+    // The link pass evaluates every curve once at this time: the start pose and the joints' bind pose.
+    static constexpr float kLinkEvaluationTime = qiv::kBindPoseTime;
     // The show camera: the fifth CAMERA chunk of a file.
     static constexpr size_t kShowCameraIndex = 4;
 

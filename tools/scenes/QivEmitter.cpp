@@ -17,6 +17,7 @@ constexpr uint32_t kCameraIds = 0x4000;
 constexpr uint32_t kMeshIds = 0x5000;
 constexpr uint32_t kTransformIds = 0x6000;
 constexpr uint32_t kCurveIds = 0x7000;
+constexpr uint32_t kJointIds = 0x8000;
 
 constexpr std::array<float, 4> kTexturedColour = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr std::array<float, 4> kUntexturedColour = {0.5f, 0.5f, 0.5f, 0.0f};
@@ -62,6 +63,7 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
     number(kLightIds, model.lights);
     number(kMeshIds, model.meshes);
     number(kCurveIds, model.curves);
+    number(kJointIds, model.joints);
     // The standard views' transforms come first, then the source's transforms.
     uint32_t nextTransform = kTransformIds;
     uint32_t nextCamera = kCameraIds;
@@ -133,6 +135,14 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
         scene.transforms.push_back(
             {ids[t.name], t.name, vec3(t.translate), vec3(t.rotate), vec3(t.scale), vec3(t.pivot), vec3(t.pivot)});
     }
+    for (const JointDef& j : model.joints) {
+        qiv::JointDesc joint;
+        joint.id = ids[j.name];
+        joint.name = j.name;
+        joint.translate = vec3(j.translate);
+        joint.rotate = vec3(j.rotate);
+        scene.joints.push_back(joint);
+    }
     for (const CurveDef& c : model.curves) {
         qiv::CurveDesc curve{ids[c.name], c.name, c.preInfinity, c.postInfinity, {}};
         for (const KeyDef& k : c.keys) {
@@ -165,6 +175,24 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
                 scene.addChild(parentId, ids[c.name]);
             }
         }
+    }
+    for (const JointDef& parent : model.joints) {
+        for (const JointDef& j : model.joints) {
+            if (j.parent == parent.name) {
+                scene.addChild(ids[parent.name], ids[j.name]);
+            }
+        }
+    }
+    for (const SkinDef& s : model.skins) {
+        qiv::SkinDesc skin;
+        skin.meshID = ids[s.mesh];
+        for (const std::vector<Influence>& influences : s.vertices) {
+            std::vector<qiv::Influence>& written = skin.vertices.emplace_back();
+            for (const Influence& influence : influences) {
+                written.push_back({ids[influence.joint], influence.weight});
+            }
+        }
+        scene.skins.push_back(std::move(skin));
     }
     return qiv::writeScene(scene);
 }

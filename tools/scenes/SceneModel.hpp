@@ -24,6 +24,28 @@ struct TransformDef {
     Vec pivot; // rotate and scale pivot
 };
 
+// A skeleton bone. Joints hang only under joints; a root joint sits in the space of the mesh its
+// skin binds, so the rest pose (translate, rotate) is also where the limb mesh is modelled.
+struct JointDef {
+    std::string name;
+    std::string parent; // empty for a root
+    Vec translate;
+    Vec rotate;
+    float radiusStart = 0.0f; // thickness of the limb from the parent to this joint, at the parent
+    float radiusEnd = 0.0f;   // ... and at this joint
+};
+
+struct Influence {
+    std::string joint;
+    float weight = 0.0f;
+};
+
+// Binds a mesh to joints: one list of influences per vertex of the mesh, weights summing to 1.
+struct SkinDef {
+    std::string mesh;
+    std::vector<std::vector<Influence>> vertices;
+};
+
 struct TextureDef {
     std::string name;
     std::string file;
@@ -86,7 +108,9 @@ struct SceneModel {
     std::vector<CameraDef> cameras; // the show camera; the four standard views are added on writing
     std::vector<MeshDef> meshes;
     std::vector<TransformDef> transforms;
-    std::vector<CurveDef> curves;
+    std::vector<JointDef> joints;
+    std::vector<CurveDef> curves; // a curve's target is a transform, a joint or a light
+    std::vector<SkinDef> skins;
 };
 
 } // namespace tovnik::scenebuild

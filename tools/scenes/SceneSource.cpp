@@ -1,6 +1,7 @@
 #include "tools/scenes/SceneSource.hpp"
 
 #include "scene/ChunkFormat.hpp"
+#include "tools/scenes/LimbMesh.hpp"
 #include "tools/scenes/MeshShapes.hpp"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <numbers>
 #include <set>
 #include <sstream>
@@ -20,6 +22,9 @@ constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
 constexpr float kHiddenKeyLead = 1.0f; // seconds before a visibility window that the hidden key sits
 constexpr int32_t kHoldEnds = 0;       // pre- and post-infinity: hold the end keys
 constexpr int kMaxTubeSegments = 256;
+constexpr int kMaxLimbSides = 32;
+constexpr int kDefaultLimbSides = 10;
+constexpr size_t kMaxLights = 8;         // what GL offers
 constexpr float kMaxSeconds = 100000.0f; // key and window times beyond this are refused
 
 struct Attribute {
@@ -77,10 +82,14 @@ private:
     bool seconds(const std::string& word, float& out);
     bool newName(const std::string& name);
     bool isTransform(const std::string& name) const { return transforms_.count(name) != 0; }
+    bool isJoint(const std::string& name) const { return joints_.count(name) != 0; }
     bool uvOption(const std::vector<std::string>& words, size_t at, UvRect& uv);
 
     bool parseTransform(const std::vector<std::string>& w);
+    bool parseJoint(const std::vector<std::string>& w);
     bool parseMesh(const std::vector<std::string>& w);
+    bool parseSkin(const std::vector<std::string>& w);
+    float restValue(const std::string& joint, uint32_t code) const;
     bool parseTiles(const std::vector<std::string>& w);
     bool parseCurve(const std::vector<std::string>& w);
     bool parseWindows(const std::vector<std::string>& w, bool flash);
@@ -91,6 +100,7 @@ private:
     int line_ = 0;
     std::set<std::string> names_;
     std::set<std::string> transforms_;
+    std::map<std::string, size_t> joints_; // index in model_.joints
     std::set<std::string> lights_;
     std::set<std::string> textures_;
     std::set<std::string> materials_;
@@ -227,8 +237,8 @@ bool Parser::statement(int line, const std::vector<std::string>& w)
             model_.cameras.push_back({w[1], w[2]});
             return true;
         }
-        if (!model_.lights.empty()) {
-            return fail("a scene has at most one light");
+        if (model_.lights.size() == kMaxLights) {
+            return fail("a scene has at most " + std::to_string(kMaxLights) + " lights");
         }
         LightDef def{w[1], w[2], {}};
         def.colour = {1.0f, 1.0f, 1.0f, 0.0f};
@@ -244,8 +254,14 @@ bool Parser::statement(int line, const std::vector<std::string>& w)
         model_.lights.push_back(def);
         return true;
     }
+    if (verb == "joint") {
+        return parseJoint(w);
+    }
     if (verb == "mesh") {
         return parseMesh(w);
+    }
+    if (verb == "skin") {
+        return parseSkin(w);
     }
     if (verb == "tiles") {
         return parseTiles(w);
@@ -301,6 +317,107 @@ bool Parser::parseTransform(const std::vector<std::string>& w)
     return true;
 }
 
+bool Parser::parseJoint(const std::vector<std::string>& w)
+{
+    if (w.size() < 2) {
+        return fail("usage: joint NAME [parent J] [t X Y Z] [r X Y Z] [radius START END]");
+    }
+    JointDef def;
+    def.name = w[1];
+    size_t i = 2;
+    while (i < w.size()) {
+        const std::string& key = w[i];
+        if (key == "parent") {
+            if (i + 1 >= w.size() || !isJoint(w[i + 1])) {
+                return fail("a joint's parent must name a joint declared before");
+            }
+            def.parent = w[i + 1];
+            i += 2;
+            continue;
+        }
+        float v[3];
+        if (key == "radius") {
+            if (!numbers(w, i + 1, 2, v)) {
+                return false;
+            }
+            if (v[0] < 0.0f || v[1] < 0.0f) {
+                return fail("a limb radius is not negative");
+            }
+            def.radiusStart = v[0];
+            def.radiusEnd = v[1];
+            i += 3;
+            continue;
+        }
+        if (key != "t" && key != "r") {
+            return fail("unknown joint field '" + key + "'");
+        }
+        if (!numbers(w, i + 1, 3, v)) {
+            return false;
+        }
+        const float k = key == "r" ? kDegrees : 1.0f;
+        (key == "t" ? def.translate : def.rotate) = {v[0] * k, v[1] * k, v[2] * k};
+        i += 4;
+    }
+    if (!newName(def.name)) {
+        return false;
+    }
+    joints_[def.name] = model_.joints.size();
+    model_.joints.push_back(def);
+    return true;
+}
+
+bool Parser::parseSkin(const std::vector<std::string>& w)
+{
+    if (w.size() != 5 && w.size() != 7) {
+        return fail("usage: skin NAME TRANSFORM MATERIAL ROOTJOINT [sides N]");
+    }
+    if (!isTransform(w[2])) {
+        return fail("unknown transform '" + w[2] + "'");
+    }
+    if (materials_.count(w[3]) == 0) {
+        return fail("unknown material '" + w[3] + "'");
+    }
+    if (!isJoint(w[4])) {
+        return fail("unknown joint '" + w[4] + "'");
+    }
+    float sides = kDefaultLimbSides;
+    if (w.size() == 7) {
+        if (w[5] != "sides") {
+            return fail("expected 'sides N', found '" + w[5] + "'");
+        }
+        if (!number(w[6], sides)) {
+            return false;
+        }
+    }
+    if (sides < 3.0f || sides > kMaxLimbSides || sides != std::floor(sides)) {
+        return fail("a limb has 3 to " + std::to_string(kMaxLimbSides) + " sides");
+    }
+    MeshDef mesh;
+    mesh.name = w[1];
+    mesh.parent = w[2];
+    SkinDef skin;
+    skin.mesh = w[1];
+    addLimbs(mesh, skin, model_.joints, joints_.at(w[4]), static_cast<int>(sides));
+    if (mesh.faces.empty()) {
+        return fail("joint '" + w[4] + "' has no bones below it");
+    }
+    endGroup(mesh, w[3]);
+    if (!newName(mesh.name)) {
+        return false;
+    }
+    model_.meshes.push_back(std::move(mesh));
+    model_.skins.push_back(std::move(skin));
+    return true;
+}
+
+float Parser::restValue(const std::string& joint, uint32_t code) const
+{
+    const JointDef& j = model_.joints[joints_.at(joint)];
+    const float values[] = {j.translate.x, j.translate.y, j.translate.z, j.rotate.x, j.rotate.y,
+                            j.rotate.z,    1.0f,          1.0f,          1.0f};
+    return values[(code - qiv::kAttrTranslateX) / qiv::kAttrCodeStep];
+}
+
 bool Parser::parseMesh(const std::vector<std::string>& w)
 {
     if (w.size() < 5) {
@@ -352,7 +469,7 @@ bool Parser::parseMesh(const std::vector<std::string>& w)
 bool Parser::parseTiles(const std::vector<std::string>& w)
 {
     if (w.size() < 7) {
-        return fail("usage: tiles NAME TRANSFORM W H GAP MATERIAL...");
+        return fail("usage: tiles NAME TRANSFORM W H GAP [uv U0 V0 U1 V1] MATERIAL...");
     }
     if (!isTransform(w[2])) {
         return fail("unknown transform '" + w[2] + "'");
@@ -361,18 +478,31 @@ bool Parser::parseTiles(const std::vector<std::string>& w)
     if (!numbers(w, 3, 3, v)) {
         return false;
     }
+    UvRect uv;
+    size_t first = 6;
+    if (w[6] == "uv") {
+        float r[4];
+        if (!numbers(w, 7, 4, r)) {
+            return false;
+        }
+        uv = {r[0], r[1], r[2], r[3]};
+        first = 11;
+    }
+    if (first >= w.size()) {
+        return fail("a row of tiles needs at least one material");
+    }
     MeshDef mesh;
     mesh.name = w[1];
     mesh.parent = w[2];
-    const size_t count = w.size() - 6;
+    const size_t count = w.size() - first;
     const float pitch = v[0] + v[2];
     for (size_t i = 0; i < count; ++i) {
-        const std::string& material = w[6 + i];
+        const std::string& material = w[first + i];
         if (materials_.count(material) == 0) {
             return fail("unknown material '" + material + "'");
         }
         const float centre = (static_cast<float>(i) - static_cast<float>(count - 1) * 0.5f) * pitch;
-        addQuad(mesh, v[0], v[1], UvRect{}, centre);
+        addQuad(mesh, v[0], v[1], uv, centre);
         endGroup(mesh, material);
     }
     if (!newName(mesh.name)) {
@@ -402,9 +532,13 @@ bool Parser::parseCurve(const std::vector<std::string>& w)
     if (attribute == nullptr) {
         return fail("unknown attribute '" + attributeName + "'");
     }
-    if (attribute->light ? lights_.count(target) == 0 : !isTransform(target)) {
+    const bool joint = isJoint(target);
+    if (attribute->light ? lights_.count(target) == 0 : !isTransform(target) && !joint) {
         return fail("'" + attributeName + "' needs " + (attribute->light ? "a light" : "a transform") + ", not '" +
                     target + "'");
+    }
+    if (joint && attribute->code == qiv::kAttrVisibility) {
+        return fail("a joint has no visibility; show or hide the transform above its skin");
     }
     if (!curveTargets_.insert({target, attribute->code}).second) {
         return fail("'" + w[1] + "' already has a curve");
@@ -449,6 +583,15 @@ bool Parser::parseCurve(const std::vector<std::string>& w)
     }
     if (curve.keys.empty()) {
         return fail("a curve needs at least one key");
+    }
+    if (joint) {
+        // The loader takes the bind pose where it evaluates curves while linking: there the joint
+        // holds its rest value, the pose the limbs are modelled in.
+        if (curve.keys.front().time <= qiv::kBindPoseTime || curve.preInfinity == qiv::kInfinityCycle) {
+            return fail("a joint's curve starts after the bind pose and does not cycle");
+        }
+        curve.keys.insert(curve.keys.begin(), KeyDef{qiv::kBindPoseTime, restValue(target, attribute->code),
+                                                     qiv::kTangentStep, qiv::kTangentStep});
     }
     model_.curves.push_back(std::move(curve));
     return true;

@@ -8,14 +8,23 @@
 //   texture NAME FILE                     an image of the data archive
 //   material NAME [TEXTURE]
 //   transform NAME [parent P] [t X Y Z] [r X Y Z] [s X Y Z] [pivot X Y Z]
-//   light NAME TRANSFORM [color R G B A]
+//   light NAME TRANSFORM [color R G B A]  up to eight
 //   camera NAME TRANSFORM                 the show camera (the four standard views come by themselves)
 //   mesh NAME TRANSFORM MATERIAL quad W H [uv U0 V0 U1 V1]
 //   mesh NAME TRANSFORM MATERIAL box W H D [uv U0 V0 U1 V1]
 //   mesh NAME TRANSFORM MATERIAL tube RADIUS HEIGHT SEGMENTS [uv U0 V0 U1 V1]
-//   tiles NAME TRANSFORM W H GAP MATERIAL...   a row of quads along x, one material each
+//   tiles NAME TRANSFORM W H GAP [uv U0 V0 U1 V1] MATERIAL...
+//                                         a row of quads along x, one material each
+//   joint NAME [parent J] [t X Y Z] [r X Y Z] [radius START END]
+//                                         a bone; the limb from its parent to it is START thick at
+//                                         the parent and END at the joint (radii)
+//   skin NAME TRANSFORM MATERIAL ROOT [sides N]
+//                                         a mesh of limbs around every bone under joint ROOT (see
+//                                         LimbMesh.hpp), bound to the joints; the root joint's space
+//                                         is TRANSFORM's
 //   curve TARGET.ATTR step|linear|smooth|flat [cycle] TIME=VALUE...
-//         ATTR: tx ty tz rx ry rz sx sy sz visible (transforms), red green blue (lights)
+//         ATTR: tx ty tz rx ry rz sx sy sz visible (transforms), the same but visible (joints),
+//         red green blue (lights). A joint's curve holds the joint's rest value at the bind pose.
 //   show TRANSFORM FROM-TO...             visible inside these windows only
 //   flash TRANSFORM LENGTH TIME...        visible for LENGTH seconds from each TIME
 //

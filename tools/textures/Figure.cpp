@@ -17,35 +17,6 @@ constexpr int kFigureWidth = 256;
 constexpr int kFigureHeight = 512;
 constexpr int kBloodSize = 256;
 
-struct Limb {
-    Point a;
-    Point b;
-    float ra;
-    float rb;
-};
-
-// The silhouette in pixels of the 256 x 512 frame: head, neck, torso, hips, arms raised in a V,
-// one leg straight and one bent as if the figure were turning in the air.
-constexpr Limb kLimbs[] = {
-    {{128, 112}, {128, 128}, 11, 12}, // neck
-    {{128, 150}, {128, 262}, 36, 26}, // chest to waist
-    {{128, 262}, {128, 286}, 27, 30}, // hips
-    {{98, 146}, {62, 92}, 14, 11},    // left upper arm
-    {{62, 92}, {40, 36}, 11, 8},      // left forearm
-    {{158, 146}, {196, 96}, 14, 11},  // right upper arm
-    {{196, 96}, {222, 44}, 11, 8},    // right forearm
-    {{112, 290}, {104, 392}, 21, 15}, // left thigh
-    {{104, 392}, {100, 480}, 14, 9},  // left shin
-    {{144, 290}, {166, 386}, 21, 15}, // right thigh
-    {{166, 386}, {150, 470}, 14, 9},  // right shin
-    {{100, 484}, {84, 492}, 9, 7},    // left foot
-    {{150, 474}, {134, 486}, 9, 7},   // right foot
-};
-constexpr Point kHead{128, 78};
-constexpr float kHeadRadius = 29;
-constexpr Point kHands[] = {{38, 30}, {224, 38}};
-constexpr float kHandRadius = 10;
-
 // A small generator of the tool's own for placing droplets; the show's generator is not used here.
 class Scatter {
 public:
@@ -75,57 +46,23 @@ constexpr BloodShape kBloodShapes[] = {
 
 } // namespace
 
-Mask figureMask()
-{
-    Mask mask(kFigureWidth, kFigureHeight);
-    fillShape(mask, [](Point p) {
-        float d = circleDistance(p, kHead, kHeadRadius);
-        for (const Limb& limb : kLimbs) {
-            d = std::min(d, limbDistance(p, limb.a, limb.b, limb.ra, limb.rb));
-        }
-        for (const Point& hand : kHands) {
-            d = std::min(d, circleDistance(p, hand, kHandRadius));
-        }
-        return d;
-    });
-    return mask;
-}
-
 Image makeFigure()
 {
-    Image image(kFigureWidth, kFigureHeight, palette::kBlack);
-    // A faint green frame glow, so the panel reads as designed when it is drawn opaque.
-    const float halfW = kFigureWidth * 0.5f;
-    const float halfH = kFigureHeight * 0.5f;
-    for (int y = 0; y < kFigureHeight; ++y) {
-        for (int x = 0; x < kFigureWidth; ++x) {
-            const float dx = (static_cast<float>(x) + 0.5f - halfW) / halfW;
-            const float dy = (static_cast<float>(y) + 0.5f - halfH) / halfH;
-            const float glow = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-            image.set(x, y, scaled(palette::kDeep, glow * 1.4f));
-        }
-    }
-    const Mask body = figureMask();
-    image.add(body.blurred(14, 3), scaled(palette::kGlow, 1.1f));
-    image.add(body.blurred(4, 2), scaled(palette::kMoss, 0.6f));
-
-    // The body: pale, lit from above, with grain running through it.
+    // Across: once around a limb, the middle column facing the viewer. Down: the figure from the
+    // top of the head (row 0) to the soles. The shading is baked, as if lit from the viewer: a
+    // warm white core, pale mint flanks and a green glow where the limb turns away.
+    Image image(kFigureWidth, kFigureHeight);
     const Noise grain(41);
-    Image skin(kFigureWidth, kFigureHeight);
     for (int y = 0; y < kFigureHeight; ++y) {
-        const float fromTop = static_cast<float>(y) / kFigureHeight;
+        const float fromTop = (static_cast<float>(y) + 0.5f) / kFigureHeight;
         for (int x = 0; x < kFigureWidth; ++x) {
-            const float n = grain.fractal(static_cast<float>(x) / 16.0f, static_cast<float>(y) / 16.0f, 64, 3);
-            const Colour base = mix(palette::kPaper, palette::kMint, fromTop * 0.8f);
-            skin.set(x, y, scaled(base, 0.78f + 0.22f * n));
-        }
-    }
-    for (int y = 0; y < kFigureHeight; ++y) {
-        for (int x = 0; x < kFigureWidth; ++x) {
-            const float a = body.at(x, y);
-            if (a > 0.0f) {
-                image.set(x, y, mix(image.at(x, y), skin.at(x, y), a));
-            }
+            const float u = (static_cast<float>(x) + 0.5f) / kFigureWidth;
+            const float facing = std::max(0.0f, std::cos(2.0f * std::numbers::pi_v<float> * (u - 0.5f)));
+            Colour c = mix(palette::kMoss, palette::kMint, std::sqrt(facing));
+            c = mix(c, palette::kWarmWhite, facing * facing * facing);
+            c = mix(c, palette::kGlow, fromTop * 0.25f * (1.0f - facing));
+            const float n = grain.fractal(static_cast<float>(x) / 16.0f, static_cast<float>(y) / 16.0f, 16, 3);
+            image.set(x, y, scaled(c, (0.45f + 0.55f * facing) * (0.85f + 0.15f * n)));
         }
     }
     return image;

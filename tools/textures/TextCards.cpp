@@ -72,11 +72,16 @@ Image makePoem(TextRenderer& text, const Lines& lines, int width, int height)
     style.font = "DejaVuSerif.ttf";
     style.lineHeight = 1.45f;
     style.pixelSize = fittingSize(text, lines, style, width - 2 * kCardMargin, width > height ? 30 : 34);
-    while (text.blockHeight(lines.size(), style) > height - 2 * kCardMargin && style.pixelSize > 8) {
+    // One line per equal band of the height, so a scene can cut the poem into lines by uv bands.
+    const int band = lines.empty() ? height : height / static_cast<int>(lines.size());
+    while (text.blockHeight(1, style) > band && style.pixelSize > 8) {
         --style.pixelSize;
     }
     Mask type(width, height);
-    text.draw(type, lines, style, width / 2, (height - text.blockHeight(lines.size(), style)) / 2);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int top = static_cast<int>(i) * band + (band - text.blockHeight(1, style)) / 2;
+        text.draw(type, Lines{lines[i]}, style, width / 2, top);
+    }
     image.add(type.blurred(6, 3), scaled(palette::kGlow, 1.4f));
     image.add(type, palette::kPaper);
     return image;

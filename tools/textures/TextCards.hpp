@@ -11,6 +11,8 @@ namespace tovnik::texturegen {
 
 using Lines = std::vector<std::string>;
 
+// White lines on black, each centred in its own equal band of the height (line i of n fills rows
+// i * height / n to (i + 1) * height / n).
 Image makePoem(TextRenderer& text, const Lines& lines, int width, int height);
 // First line the title, the rest below it.
 Image makeCard(TextRenderer& text, const Lines& lines, int width, int height);

@@ -200,7 +200,9 @@ TEST(SceneBuild, BrokenSourcesAreRefusedWithTheirLine)
         {"transform a\ncamera c a\ncurve a.red linear 0=0\n", "small.scene:3: 'red' needs a light"},
         {"transform a\ncamera c a\nshow a 5-6 \\\n  4-5\n", "small.scene:3: windows must be in order"},
         {"transform a\ncamera c a\ncurve a.tx step 0=0\ncurve a.tx step 0=1\n", "small.scene:4: 'a.tx' already"},
-        {"transform a\ncamera c a\nlight l1 a\nlight l2 a\n", "small.scene:4: a scene has at most one light"},
+        {"transform a\ncamera c a\nlight l1 a\nlight l2 a\nlight l3 a\nlight l4 a\nlight l5 a\nlight l6 a\n"
+         "light l7 a\nlight l8 a\nlight l9 a\n",
+         "small.scene:11: a scene has at most 8 lights"},
         {"transform a\ncamera c a\ncurve a.tx linear 1e9=0\n", "small.scene:3: time '1e9' is out of range"},
         {"transform a\n", "small.scene:1: the scene has no show camera"},
     };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -63,10 +65,12 @@ TEST_F(ShowScenes, EachSceneLoadsFromTheDataImageWithTheShowsLayoutWithinLimits)
         }
         EXPECT_EQ(cameraParents.size(), 5u) << "each camera under its own transform";
 
-        ASSERT_EQ(scene.lights.size(), s.lit ? 1u : 0u);
+        ASSERT_EQ(scene.lights.empty(), !s.lit);
         if (s.lit) {
             EXPECT_EQ(scene.lights[0].name, "pointLightShape1");
-            ASSERT_NE(scene.lights[0].getParent(), nullptr);
+        }
+        for (const Light& light : scene.lights) {
+            EXPECT_NE(light.getParent(), nullptr) << light.name;
         }
         EXPECT_EQ(scene.audios.size(), s.audio ? 1u : 0u);
         withAudio += s.audio ? 1 : 0;
@@ -92,7 +96,8 @@ TEST_F(ShowScenes, EachSceneLoadsFromTheDataImageWithTheShowsLayoutWithinLimits)
 }
 
 // Scenes drawn opaque must stay hidden outside their sections: at the show's start every mesh
-// below a visibility curve is hidden, and in the quiet first 20 s nothing opaque shows.
+// below a visibility curve is hidden, and in the quiet first 20 s nothing opaque shows (the poems,
+// added to the picture, show the logo there).
 TEST_F(ShowScenes, OpaqueScenesAreHiddenOutsideTheirSections)
 {
     struct Check {
@@ -101,11 +106,12 @@ TEST_F(ShowScenes, OpaqueScenesAreHiddenOutsideTheirSections)
         bool anyVisible;
     };
     const Check checks[] = {
-        {"blood", 0.0f, false},    {"blood", 20.0f, false},    {"blood", 47.02f, true},    {"blood", 47.2f, false},
-        {"scrolly", 0.0f, false},  {"scrolly", 130.0f, true},  {"scrolly", 150.0f, false}, {"credits", 0.0f, false},
-        {"credits", 310.0f, true}, {"credits", 319.0f, false}, {"blanker", 0.0f, false},   {"blanker", 100.0f, false},
-        {"blanker", 323.0f, true}, {"man", 10.0f, false},      {"man", 40.0f, true},       {"cube", 20.0f, false},
-        {"cube", 60.0f, true},     {"poems", 20.0f, false},    {"poems", 100.0f, true},
+        {"blood", 0.0f, false},     {"blood", 20.0f, false},   {"blood", 47.02f, true},    {"blood", 47.2f, false},
+        {"scrolly", 0.0f, false},   {"scrolly", 130.0f, true}, {"scrolly", 150.0f, false}, {"credits", 0.0f, false},
+        {"credits", 310.0f, true},  {"credits", 319.0f, true}, {"credits", 321.0f, false}, {"blanker", 0.0f, false},
+        {"blanker", 100.0f, false}, {"blanker", 323.0f, true}, {"man", 10.0f, false},      {"man", 40.0f, true},
+        {"cube", 20.0f, false},     {"cube", 60.0f, true},     {"poems", 1.0f, false},     {"poems", 20.0f, true},
+        {"poems", 100.0f, true},
     };
     for (const Check& c : checks) {
         SceneModel model;
@@ -130,6 +136,36 @@ TEST_F(ShowScenes, OpaqueScenesAreHiddenOutsideTheirSections)
         }
         EXPECT_EQ(anyVisible, c.anyVisible) << c.scene << " at " << c.seconds << " s";
     }
+}
+
+// The figure is a skinned body that the show deforms on every update: at least 12 joints and 1,000
+// triangles in both scenes that carry it, and in the man scene its joint curves change its pose.
+TEST_F(ShowScenes, TheFigureIsASkinnedBodyThatChangesPose)
+{
+    for (const char* name : {"man.qiv", "fall.qiv"}) {
+        SCOPED_TRACE(name);
+        Scene scene;
+        ASSERT_EQ(scene.load(dataImage(), name), Scene::kLoadOk);
+        ASSERT_EQ(scene.skins.size(), 1u);
+        EXPECT_GE(scene.joints.size(), 12u);
+        ASSERT_NE(scene.skins[0].deformedMesh, nullptr);
+        EXPECT_GE(scene.skins[0].deformedMesh->numFaces, 1000);
+    }
+    Scene man;
+    ASSERT_EQ(man.load(dataImage(), "man.qiv"), Scene::kLoadOk);
+    const Mesh& body = *man.skins[0].deformedMesh;
+    man.time = 27.0f * kUnitsPerSecond;
+    man.update(0.0f);
+    const std::vector<Vec3> before = body.positions;
+    man.time = 31.0f * kUnitsPerSecond;
+    man.update(0.0f);
+    float largestMove = 0.0f;
+    for (size_t v = 0; v < before.size(); ++v) {
+        const Vec3 d{body.positions[v].x - before[v].x, body.positions[v].y - before[v].y,
+                     body.positions[v].z - before[v].z};
+        largestMove = std::max(largestMove, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+    }
+    EXPECT_GT(largestMove, 0.5f) << "the pose at 31 s differs from the pose at 27 s";
 }
 
 } // namespace
