@@ -7,6 +7,7 @@
 
 #include "archive/ArchiveReader.hpp"
 #include "archive/Crc32.hpp"
+#include "archive/EntryPrefetch.hpp"
 #include "archive/Unpacker.hpp"
 
 #include <sys/mman.h>
@@ -109,9 +110,10 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
         } else {
             if (!unpacker) {
                 unpacker = std::make_unique<Unpacker>();
-                if (!unpacker->allocate()) {
-                    return 0;
-                }
+            }
+            const bool intoWindow = !found || entry.isSolidContinuation();
+            if (intoWindow && !unpacker->hasWindow() && !unpacker->allocate()) {
+                return 0;
             }
             count = unpacker->unpackEntry(entry.packed, entry.packedInImage, entry.unpSize, entry.isSolidContinuation(),
                                           output.get());
@@ -128,6 +130,14 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
 }
 
 ExtractedEntry extractEntry(EmbeddedArchive image, const char* name)
+{
+    if (EntryPrefetch* prefetch = EntryPrefetch::active()) {
+        return prefetch->take(image, name);
+    }
+    return extractEntryNow(image, name);
+}
+
+ExtractedEntry extractEntryNow(EmbeddedArchive image, const char* name)
 {
     uint8_t* buffer = nullptr;
     ExtractedEntry entry;

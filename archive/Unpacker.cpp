@@ -28,8 +28,10 @@ void Unpacker::resetState()
     lastLength_ = 0;
     writePos_ = 0;
     flushedPos_ = 0;
-    if (windowUsed_) {
+    // An entry decoded straight into its output never reads the window.
+    if (windowUsed_ && !direct_) {
         std::memset(window_.get(), 0, kWindowSize);
+        windowUsed_ = false;
     }
 }
 
@@ -43,11 +45,11 @@ uint32_t Unpacker::unpackEntry(const uint8_t* packed, size_t packedSize, uint32_
     flushCount_ = 0;
     direct_ = output != nullptr && !solidContinuation;
     overrun_ = false;
-    windowUsed_ = true;
     if (!solidContinuation) {
         resetState();
         readTables(in);
     }
+    windowUsed_ = windowUsed_ || !direct_;
     remaining_ = static_cast<int64_t>(unpSize) - 1;
     while (remaining_ >= 0) {
         in.refill();

@@ -25,8 +25,10 @@ public:
     static constexpr uint32_t kWindowSlack = 16;
     static constexpr uint32_t kOutputSlack = 16;
 
-    // Allocates the window; false when memory is short.
+    // Allocates the window; false when memory is short. Only entries that are decoded into the
+    // window need it: those without an output buffer and solid continuations.
     bool allocate();
+    bool hasWindow() const { return window_ != nullptr; }
 
     // Decodes one entry from its packed bytes. When output is not null, the entry's bytes are copied
     // there, never more than unpSize of them; returns how many were copied. The output buffer must

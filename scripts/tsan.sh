@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tests with clang and ThreadSanitizer (preset tsan) and runs those that cross the audio
-# thread: the audio layer, the music player, its noise effect and the show's music.
+# thread: the audio layer, the music player, its noise effect, the show's music and the prefetch of
+# archive entries.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
