@@ -47,6 +47,12 @@ struct DecodeTable {
         const uint32_t i = indexFor(bits, len);
         return i < maxNum ? decodeNum[i] : decodeNum[0];
     }
+
+private:
+    // The quick table of lengths that fit the code space, straight from the canonical codes.
+    void fillQuickCanonical(const uint32_t* count);
+    // The quick table of any lengths, oversubscribed ones included, by decoding each prefix's ends.
+    void fillQuickBySearch();
 };
 
 } // namespace tovnik
