@@ -8,6 +8,7 @@
 #include "archive/ArchiveReader.hpp"
 #include "archive/Crc32.hpp"
 #include "archive/EntryCipher.hpp"
+#include "archive/EntryPrefetch.hpp"
 #include "archive/Unpacker.hpp"
 
 #include <sys/mman.h>
@@ -134,6 +135,14 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
 }
 
 ExtractedEntry extractEntry(EmbeddedArchive image, const char* name)
+{
+    if (EntryPrefetch* prefetch = EntryPrefetch::active()) {
+        return prefetch->take(image, name);
+    }
+    return extractEntryNow(image, name);
+}
+
+ExtractedEntry extractEntryNow(EmbeddedArchive image, const char* name)
 {
     uint8_t* buffer = nullptr;
     ExtractedEntry entry;

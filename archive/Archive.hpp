@@ -27,7 +27,10 @@ struct ExtractedEntry {
     explicit operator bool() const { return bytes != nullptr; }
 };
 
-// Extracts `name` (no password) from an image; every caller that opens content by name goes through here.
+// Extracts `name` (no password) from an image; every caller that opens content by name goes through
+// here. While an EntryPrefetch lives, the entry comes from it.
 ExtractedEntry extractEntry(EmbeddedArchive image, const char* name);
+// The same on the calling thread, whatever is prefetched.
+ExtractedEntry extractEntryNow(EmbeddedArchive image, const char* name);
 
 } // namespace tovnik

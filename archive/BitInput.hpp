@@ -15,8 +15,12 @@ struct BitInput {
     size_t next = 0;   // next byte to load
     uint64_t bits = 0; // left-aligned
     uint32_t count = 0;
+    size_t fastEnd = 0; // refillFast() loads eight bytes while next lies below this
 
-    BitInput(const uint8_t* packed, size_t packedSize) : data(packed), size(packedSize) {}
+    BitInput(const uint8_t* packed, size_t packedSize)
+        : data(packed), size(packedSize), fastEnd(packedSize >= 8 ? packedSize - 7 : 0)
+    {
+    }
 
     void refill()
     {
@@ -27,7 +31,7 @@ struct BitInput {
     // Refills from eight whole bytes of data; false near the end, where refillSlow() must do.
     bool refillFast()
     {
-        if (next > size || size - next < 8) [[unlikely]] {
+        if (next >= fastEnd) [[unlikely]] {
             return false;
         }
         uint64_t word;

@@ -30,6 +30,34 @@ void DecodeTable::build(const uint8_t* lengths, uint32_t n)
     }
     maxNum = n;
 
+    uint32_t kraft = 0; // the code space the lengths take, in units of the longest code
+    for (uint32_t len = 1; len < 16; ++len) {
+        kraft += count[len] << (rar::kMaxCodeLength - len);
+    }
+    if (kraft <= (1u << rar::kMaxCodeLength)) {
+        fillQuickCanonical(count);
+    } else {
+        fillQuickBySearch();
+    }
+}
+
+void DecodeTable::fillQuickCanonical(const uint32_t* count)
+{
+    // The codes of one length are consecutive, the first of length len lying where the limit of
+    // the shorter ones ends; each short code owns every prefix that starts with it.
+    std::fill(std::begin(quick), std::end(quick), 0);
+    for (uint32_t len = 1; len <= kQuickBits; ++len) {
+        const uint32_t first = decodeLen[len - 1] >> (16 - len);
+        const uint32_t span = 1u << (kQuickBits - len);
+        for (uint32_t k = 0; k < count[len]; ++k) {
+            const auto entry = static_cast<uint16_t>(len << kQuickLengthShift | decodeNum[decodePos[len] + k]);
+            std::fill_n(quick + ((first + k) << (kQuickBits - len)), span, entry);
+        }
+    }
+}
+
+void DecodeTable::fillQuickBySearch()
+{
     // A prefix resolves in one lookup when the lowest and the highest 16-bit windows that start with
     // it decode to the same length and index with a code no longer than the prefix: both are
     // monotonic in the window, so every window in between decodes the same way. The lengths of the

@@ -23,16 +23,17 @@ struct DecodeTable {
     // Builds the table from n code lengths (only their low 4 bits count).
     void build(const uint8_t* lengths, uint32_t n);
 
-    // The code length for a 16-bit window of input bits (its lowest bit ignored).
+    // The code length for a 16-bit window of input bits (its lowest bit ignored): the first length
+    // whose limit lies above the window, or the longest. The limits never decrease, so that is one
+    // more than the count of limits at or below the window, which needs no branch.
     uint32_t lengthFor(uint32_t bits) const
     {
         const uint32_t v = bits & 0xFFFE;
+        uint32_t below = 0;
         for (uint32_t len = 1; len < rar::kMaxCodeLength; ++len) {
-            if (v < decodeLen[len]) {
-                return len;
-            }
+            below += v >= decodeLen[len] ? 1u : 0u;
         }
-        return rar::kMaxCodeLength;
+        return below + 1;
     }
     // The position in decodeNum for a 16-bit window of input bits whose code length is len; it may
     // lie at or beyond maxNum in a table whose lengths do not form a complete code.
@@ -46,6 +47,12 @@ struct DecodeTable {
         const uint32_t i = indexFor(bits, len);
         return i < maxNum ? decodeNum[i] : decodeNum[0];
     }
+
+private:
+    // The quick table of lengths that fit the code space, straight from the canonical codes.
+    void fillQuickCanonical(const uint32_t* count);
+    // The quick table of any lengths, oversubscribed ones included, by decoding each prefix's ends.
+    void fillQuickBySearch();
 };
 
 } // namespace tovnik

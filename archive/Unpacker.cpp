@@ -20,7 +20,8 @@ void Unpacker::resetState()
     lastLength_ = 0;
     writePos_ = 0;
     flushedPos_ = 0;
-    if (windowUsed_) {
+    // An entry decoded straight into its output never reads the window.
+    if (windowUsed_ && !direct_) {
         std::memset(window_.get(), 0, kWindowSize);
         windowUsed_ = false;
     }
@@ -283,7 +284,7 @@ void Unpacker::decodeLz(BitInput& input)
                 --remaining;
                 continue;
             } else {
-                // A refill leaves at least 41 bits after one symbol: enough for a second one. Only
+                // A refill leaves at least 56 bits, enough for three symbols of at most 15. Only
                 // a match needs the bits topped up for its length and distance.
                 if (pos == end) {
                     break;
@@ -291,7 +292,14 @@ void Unpacker::decodeLz(BitInput& input)
                 s = decodeSymbol(in, mainTable_);
                 if (s < kRepeatLastMatch) {
                     target[pos++] = static_cast<uint8_t>(s);
-                    continue;
+                    if (pos == end) {
+                        break;
+                    }
+                    s = decodeSymbol(in, mainTable_);
+                    if (s < kRepeatLastMatch) {
+                        target[pos++] = static_cast<uint8_t>(s);
+                        continue;
+                    }
                 }
                 if (!in.refillFast()) {
                     in = refilledSlowly(in);

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-9}
-cmake --build "$build" --target tovnik-bench tovnik-rar > /dev/null
+cmake --build "$build" --target tovnik-bench tovnik-rar tovnik-tests > /dev/null
 rar="$build/tools/rar/tovnik-rar"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -18,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 {
   cat README.md scripts/*.sh archive/*.cpp archive/*.hpp tools/rar/*.cpp
   find /usr/share/common-licenses -type f -exec cat {} + 2> /dev/null || true
-  cat "$build/tests/tovnik-tests" "$build/libtovnik_engine.a" "$build/bench/tovnik-bench"
+  cat "$build/tests/tovnik-tests" "$build"/archive/libtovnik_archive.a "$build/bench/tovnik-bench"
 } > "$work/mixed.bin"
 truncate -s 4500000 "$work/mixed.bin"
 size=$(stat -c %s "$work/mixed.bin")
@@ -28,7 +28,7 @@ echo "== unpack throughput (median of 5 repetitions)"
 TOVNIK_BENCH_INPUT="$work/mixed.bin" "$build/bench/tovnik-bench" --benchmark_filter='rarUnpack|zlibInflate' \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv 2> /dev/null \
   | awk -F, '/_median"/ {gsub(/"/, "", $1); name = $1; sub(/_median/, "", name); rate[name] = $6 / 1e6; printf "%-12s %8.1f MB/s\n", name, rate[name]}
-             END {if (rate["zlibInflate"] > 0) printf "ratio rar/zlib: %.2f (target at least 1)\n", rate["rarUnpack"] / rate["zlibInflate"]}'
+             END {if (rate["zlibInflate"] > 0) printf "ratio rar/zlib: %.2f (target at least 1.25)\n", rate["rarUnpack"] / rate["zlibInflate"]}'
 
 # Medians over N runs of the wall time and of the processor time (user + system) in milliseconds;
 # on a shared machine the processor time is the steadier figure.
@@ -58,7 +58,7 @@ if command -v unar > /dev/null; then
     || echo "warning: unar's output differs"
   echo "tovnik-rar extract: wall $ours_wall ms, cpu $ours_cpu ms; unar: wall $unar_wall ms, cpu $unar_cpu ms"
   awk -v ow="$ours_wall" -v oc="$ours_cpu" -v tw="$unar_wall" -v tc="$unar_cpu" \
-    'BEGIN {printf "ratio unar/tovnik-rar: wall %.2f, cpu %.2f (target at least 3)\n", tw / ow, (oc > 0 ? tc / oc : 0)}'
+    'BEGIN {printf "ratio unar/tovnik-rar: wall %.2f, cpu %.2f (target at least 4)\n", tw / ow, (oc > 0 ? tc / oc : 0)}'
 else
   echo "tovnik-rar extract: wall $ours_wall ms, cpu $ours_cpu ms; unar not installed"
 fi

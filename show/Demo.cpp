@@ -1,6 +1,7 @@
 #include "show/Demo.hpp"
 
 #include "archive/EmbeddedImages.hpp"
+#include "archive/EntryPrefetch.hpp"
 #include "display/GLWindow.hpp"
 #include "effects/Overlays.hpp"
 #include "gl/GLExtensions.hpp"
@@ -40,6 +41,8 @@ Demo::~Demo() { shutdown(); }
 
 bool Demo::init()
 {
+    // The content does not depend on the window: a worker extracts it while the window opens.
+    EntryPrefetch prefetch({dataImage(), musicImage()});
     window_ = std::make_unique<GLWindow>();
     if (!window_->open("tovnik", 0, 0, 640, 480, 32, options_.fullscreen, options_.vsync)) {
         return false;

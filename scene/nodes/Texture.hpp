@@ -1,7 +1,8 @@
 #pragma once
 // One TGA image of an archive image and the GL texture object made from it. Loading is lazy: the
 // first bind extracts the picture, decodes it and uploads it with linear filters and clamping; a
-// failed load is never retried and binds nothing. The decoded pixels stay after the upload.
+// failed load is never retried and binds nothing. The decoded pixels are released once GL holds
+// the image: nothing reads them afterwards.
 #include "archive/Archive.hpp"
 #include "scene/nodes/Node.hpp"
 
@@ -34,7 +35,8 @@ public:
     uint32_t load();
     // The decoding half of load: takes width, height, depth and R, G, B(, A) pixels from TGA bytes.
     bool decode(const uint8_t* data, size_t size);
-    // Makes the GL texture object from the pixels: none without pixels, no image for 2-byte pixels.
+    // Makes the GL texture object from the pixels, then releases them: none without pixels, no image
+    // for 2-byte pixels.
     void upload();
     // Loads and uploads on the first call; binds the texture object to the active unit when there is one.
     void bind();
@@ -43,7 +45,7 @@ public:
     int32_t width = 0;
     int32_t height = 0;
     int32_t bytesPerPixel = 0;
-    std::vector<uint8_t> pixels; // rows in file order, R, G, B(, A)
+    std::vector<uint8_t> pixels; // rows in file order, R, G, B(, A); empty after the upload
     std::string fileName;
     EmbeddedArchive image; // the archive image the picture is extracted from
     GLuint glName = 0;

@@ -47,7 +47,7 @@ TEST_F(TextureTest, UploadsTheDecodedImageAsItsDepthSays)
 
         ASSERT_NE(texture.glName, 0u);
         EXPECT_EQ(boundTextureName(), static_cast<GLint>(texture.glName));
-        EXPECT_EQ(texture.pixels, rgb) << "pixels are kept after the upload";
+        EXPECT_TRUE(texture.pixels.empty()) << "pixels are released once GL holds the image";
         EXPECT_EQ(boundTextureParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
         EXPECT_EQ(boundTextureParameter(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
         EXPECT_EQ(boundTextureParameter(GL_TEXTURE_WRAP_S), GL_CLAMP);
