@@ -18,6 +18,7 @@ namespace tovnik {
 namespace {
 
 constexpr const char* kModuleName = "g.it";
+constexpr float kStepsPerSecond = 100.0f; // frame steps are in hundredths of a second
 
 // The scene parts' rows, in the order their files load at start-up.
 std::vector<const PartRow*> scenesInLoadOrder()
@@ -41,7 +42,8 @@ Demo::~Demo() { shutdown(); }
 bool Demo::init()
 {
     window_ = std::make_unique<GLWindow>();
-    if (!window_->open("tovnik", 0, 0, 640, 480, 32, options_.fullscreen, options_.vsync)) {
+    if (!window_->open("tovnik", 0, 0, options_.width, options_.height, 32, options_.fullscreen, options_.vsync,
+                       options_.windowKind)) {
         return false;
     }
 
@@ -55,8 +57,10 @@ bool Demo::init()
     }
 
     music_ = std::make_unique<MusicPlayer>(options_.offlineAudio);
+    music_->muted = options_.mute;
     music_->init(true, kMusicFrequency, window_->nativeHandle());
     music_->load(musicImage(), kModuleName, 0);
+    startFrom(options_.from);
 
     clock_ = std::make_unique<FrameClock>();
     music_->play();
@@ -75,6 +79,24 @@ void Demo::loadScenes()
         scenes_[partIndex(row->part)].speed = 1.0f;
     }
     scenes_[partIndex(Part::Scrolly)].time = 0.0f;
+}
+
+const Scene& Demo::scene(Part part) const { return scenes_[partIndex(part)]; }
+
+// Each scene's clock stands where it would after running through every frame its part drew.
+void Demo::startFrom(float seconds)
+{
+    if (seconds <= 0.0f) {
+        return;
+    }
+    frame_.showTime = seconds;
+    for (const PartRow& row : showParts()) {
+        if (row.kind == PartKind::Scene) {
+            const float steps = schedule_.activeSecondsBefore(row.part, seconds) * kStepsPerSecond;
+            scenes_[partIndex(row.part)].time = steps * Scene::kSceneUnitsPerStep;
+        }
+    }
+    music_->seek(seconds);
 }
 
 void Demo::run()
@@ -111,6 +133,7 @@ void Demo::drawFrame()
             }
         }
     }
+    window_->paintBars();
     ++framesDrawn_;
     if (options_.frameDrawn && !options_.frameDrawn(*this)) {
         quitRequested_ = true;
