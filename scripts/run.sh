@@ -10,9 +10,10 @@ bash scripts/build.sh build
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/tovnik "$@"
 fi
-# The largest size whose whole render finishes within ten minutes on two shared cores (see the
-# README); TOVNIK_VIDEO_SIZE=WxH chooses another.
-size=${TOVNIK_VIDEO_SIZE:-1440x1080}
+# Twice the show's own size: the whole render (show, read-back, encoder) takes about 72 ms of CPU a
+# frame here, within ten minutes on two cores; 1440x1080 takes about 95 ms, past ten minutes.
+# TOVNIK_VIDEO_SIZE=WxH chooses another.
+size=${TOVNIK_VIDEO_SIZE:-1280x960}
 video=capture/show.mp4
 log=capture/show.log
 echo "No display here: rendering the show offscreen with its music into $video at $size instead." >&2

@@ -1,5 +1,5 @@
 // The capture at twice the show's size against the show's own size: the same picture, only
-// sharper. Each moment is rendered at both sizes from a second before it, and the large frame,
+// sharper. Each moment is rendered at both sizes from half a second before it, and the large frame,
 // averaged down over 2 x 2 pixels, must match the small one.
 #include "support/Commands.hpp"
 #include "support/TempFolder.hpp"
@@ -23,14 +23,14 @@ struct Image {
     std::vector<unsigned char> rgb;
 };
 
-// Renders show time `at` at width x height, starting one second earlier, and decodes the shot.
+// Renders show time `at` at width x height, starting half a second earlier, and decodes the shot.
 Image captureAt(const std::filesystem::path& dir, double at, int width, int height)
 {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::filesystem::path out = dir / size;
     const std::string seconds = std::to_string(at);
     const std::string command = tovnik::test::buildProgram("tovnik-capture") + " --fps 30 --size " + size + " --from " +
-                                std::to_string(at - 1.0) + " --until " + seconds + " --at " + seconds + " --out " +
+                                std::to_string(at - 0.5) + " --until " + seconds + " --at " + seconds + " --out " +
                                 out.string();
     EXPECT_EQ(runQuietly(command), 0) << command;
     char name[64];
@@ -88,16 +88,14 @@ TEST(CaptureSize, TwiceTheSizeAveragedDownMatchesTheShowsSizeForEveryKindOfPart)
         double at;
         const char* what;
     } moments[] = {
-        {20.0, "noise backdrops"},
-        {40.0, "the figure"},
-        {60.0, "bars and the lit cube"},
+        {60.0, "noise backdrops, the figure, bars and the lit cube"},
         {75.0, "cube rain under the tint overlay"},
         {85.0, "nothing cleared"},
         {100.0, "a poem"},
         {130.0, "the scroller"},
         {145.0, "glitch layers and the glow"},
         {160.0, "trail overlay and bars"},
-        {177.0, "layer variant three"},
+        {177.0, "layer variant three and a poem"},
         {215.0, "burn overlay and layer variant two"},
         {225.0, "layer variant one under the scenes"},
         {240.0, "line streaks"},
@@ -108,10 +106,11 @@ TEST(CaptureSize, TwiceTheSizeAveragedDownMatchesTheShowsSizeForEveryKindOfPart)
         const Image small = captureAt(dir.path(), moment.at, 640, 480);
         const Image large = captureAt(dir.path(), moment.at, 1280, 960);
         const Difference d = halvedAgainst(large, small);
-        // Edges and texels land on other pixels at twice the resolution; a picture that is placed,
-        // scaled or timed wrongly differs by tens of levels over much of the screen.
-        EXPECT_LT(d.meanAbsolute, 6.0) << moment.what << " at " << moment.at;
-        EXPECT_LT(d.farShare, 0.02) << moment.what << " at " << moment.at;
+        // Edges and texels land on other pixels at twice the resolution: measured, under 1 level on
+        // average and under 0.3 % of values far apart. The picture left at half size in a corner
+        // differs by 9 to 11 levels on average at 60, 75 and 85 s.
+        EXPECT_LT(d.meanAbsolute, 3.0) << moment.what << " at " << moment.at;
+        EXPECT_LT(d.farShare, 0.01) << moment.what << " at " << moment.at;
     }
 }
 
