@@ -10,8 +10,9 @@ bash scripts/build.sh build
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/tovnik "$@"
 fi
-# Twice the show's own size: the whole render (show, read-back, encoder) takes about 72 ms of CPU a
-# frame here, within ten minutes on two cores; 1440x1080 takes about 95 ms, past ten minutes.
+# Twice the show's own size. Measured as CPU time of the whole render (show, read-back, encoder) over
+# sample windows: about 73 ms a frame, 12 CPU-minutes for the 9720 frames, so 6 to 8 minutes on
+# two cores; 1440x1080 needs about 98 ms a frame, 16 CPU-minutes, 8 to 11 minutes.
 # TOVNIK_VIDEO_SIZE=WxH chooses another.
 size=${TOVNIK_VIDEO_SIZE:-1280x960}
 video=capture/show.mp4
