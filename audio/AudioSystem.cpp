@@ -73,6 +73,8 @@ bool AudioSystem::prebuffer(uint32_t module) { return mixer_ && mixer_->prebuffe
 
 bool AudioSystem::play(uint32_t module) { return mixer_ && mixer_->play(module); }
 
+bool AudioSystem::seek(uint32_t module, double seconds) { return mixer_ && mixer_->seek(module, seconds); }
+
 uint32_t AudioSystem::level(uint32_t module) const { return mixer_ && started_ ? mixer_->level(module) : 0; }
 
 uint32_t AudioSystem::setDSP(uint32_t module, DSPProc proc, void* user)

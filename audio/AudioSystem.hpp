@@ -43,6 +43,8 @@ public:
     uint32_t loadModule(const void* data, size_t size, uint32_t flags);
     bool prebuffer(uint32_t module);
     bool play(uint32_t module);
+    // Moves the module to `seconds` from its start (see Mixer::seek).
+    bool seek(uint32_t module, double seconds);
     // The packed level of the output while it runs; 0 for a stopped output or an unknown handle.
     uint32_t level(uint32_t module) const;
     // The callback sees every block of the module's output before it is heard.

@@ -3,6 +3,7 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tovnik {
 namespace {
@@ -10,6 +11,9 @@ namespace {
 constexpr size_t kStereo = 2;
 constexpr size_t kBytesPerFrame = kStereo * sizeof(int16_t);
 constexpr int32_t kRepeatForever = -1;
+// A seek starts this far ahead of its target and decodes the rest, in blocks of this many frames.
+constexpr double kSeekLeadInSeconds = 0.5;
+constexpr size_t kSeekBlockFrames = 4096;
 
 // No dither: the same module gives the same samples on every run.
 const openmpt_module_initial_ctl kModuleSettings[] = {
@@ -80,6 +84,35 @@ bool Mixer::play(uint32_t module)
         return false;
     }
     playing_ = true;
+    return true;
+}
+
+bool Mixer::seek(uint32_t module, double seconds)
+{
+    std::lock_guard lock(mutex_);
+    if (module == 0 || module != moduleHandle_) {
+        return false;
+    }
+    // The module lands on the start of a row at or before the lead-in; the rest of the way is
+    // decoded and dropped, its last samples going through the level meter.
+    openmpt_module_ctl_set_boolean(module_, "seek.sync_samples", 1);
+    const double target = std::max(seconds, 0.0);
+    const double landed = openmpt_module_set_position_seconds(module_, std::max(target - kSeekLeadInSeconds, 0.0));
+    size_t toSkip = static_cast<size_t>(std::llround(std::max(target - landed, 0.0) * frequency_));
+    meter_.clear();
+    std::vector<int16_t> block(kSeekBlockFrames * kStereo);
+    while (toSkip > 0) {
+        const size_t wanted = std::min(toSkip, kSeekBlockFrames);
+        const size_t got = decode(block.data(), wanted);
+        meter_.add(block.data(), got);
+        if (got < wanted) {
+            break;
+        }
+        toSkip -= wanted;
+    }
+    level_.store(meter_.packed(), std::memory_order_relaxed);
+    prebufferFrames_ = decode(prebuffer_.data(), prebuffer_.size() / kStereo);
+    prebufferRead_ = 0;
     return true;
 }
 

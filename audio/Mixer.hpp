@@ -37,6 +37,9 @@ public:
     // Decodes the first kPrebufferMs of the module ahead of play.
     bool prebuffer(uint32_t module);
     bool play(uint32_t module);
+    // Moves the module to `seconds` from its start and decodes the prebuffer from there; the level
+    // reads as it would have just before that point. False for an unknown module.
+    bool seek(uint32_t module, double seconds);
     bool isPlaying(uint32_t module) const;
     uint32_t level(uint32_t module) const;
     // Returns the DSP handle, or 0 when the module is unknown or every slot is taken.

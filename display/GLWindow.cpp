@@ -16,13 +16,15 @@ constexpr const char* kWindowDataKey = "tovnik.GLWindow";
 constexpr double kFieldOfViewDegrees = 35.0;
 constexpr float kNearPlane = 0.1f; // widened to double when handed to gluPerspective
 constexpr double kFarPlane = 1000.0;
+constexpr int kWindowShareOfDesktop = 2;
+constexpr int kWindowShareDivisor = 3;
 
 } // namespace
 
 GLWindow::~GLWindow() { close(); }
 
 bool GLWindow::open(const char* newTitle, int newX, int newY, int newWidth, int newHeight, int newColorBits,
-                    bool newFullscreen, bool vsync)
+                    bool newFullscreen, bool vsync, WindowKind newKind)
 {
     close();
     x = newX;
@@ -30,7 +32,8 @@ bool GLWindow::open(const char* newTitle, int newX, int newY, int newWidth, int 
     width = newWidth;
     height = newHeight;
     colorBits = newColorBits;
-    fullscreen = newFullscreen;
+    kind = newKind;
+    fullscreen = newFullscreen && kind == WindowKind::Show;
     title = newTitle;
     return createWindow() && createContext(vsync);
 }
@@ -69,6 +72,13 @@ bool GLWindow::createWindow()
         windowY = 0;
         SDL_ShowCursor(SDL_DISABLE);
     }
+    sizeForKind();
+    if (kind == WindowKind::Window) {
+        flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    } else if (kind == WindowKind::Desktop) {
+        flags = SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_ShowCursor(SDL_DISABLE);
+    }
     window_ = SDL_CreateWindow(title.c_str(), windowX, windowY, width, height, flags);
     if (window_ == nullptr) {
         showStartupError("Window Creation Error.");
@@ -79,6 +89,26 @@ bool GLWindow::createWindow()
         switchToFullscreen();
     }
     return true;
+}
+
+// A window starts at two thirds of the desktop's height, 4:3, and never smaller than asked; the
+// desktop kind covers the whole desktop.
+void GLWindow::sizeForKind()
+{
+    SDL_DisplayMode desktop{};
+    if (kind == WindowKind::Show || SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+        return;
+    }
+    if (kind == WindowKind::Desktop) {
+        width = desktop.w;
+        height = desktop.h;
+        return;
+    }
+    const PictureArea fitted = fitPicture(desktop.w, desktop.h * kWindowShareOfDesktop / kWindowShareDivisor);
+    if (fitted.height > height) {
+        width = fitted.width;
+        height = fitted.height;
+    }
 }
 
 void GLWindow::switchToFullscreen()
@@ -116,6 +146,9 @@ bool GLWindow::createContext(bool vsync)
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
+    if (kind != WindowKind::Show) {
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+    }
     resize(width, height);
     return true;
 }
@@ -126,6 +159,9 @@ void GLWindow::close()
         SDL_SetWindowFullscreen(window_, 0);
         SDL_ShowCursor(SDL_ENABLE);
         fullscreen = false;
+    }
+    if (kind == WindowKind::Desktop && window_ != nullptr) {
+        SDL_ShowCursor(SDL_ENABLE);
     }
     if (context_ != nullptr) {
         if (SDL_GL_MakeCurrent(window_, nullptr) != 0) {
@@ -149,15 +185,47 @@ void GLWindow::resize(int newWidth, int newHeight)
 {
     width = newWidth;
     height = newHeight;
-    glViewport(0, 0, width, height);
+    picture = fitPicture(width, height);
+    glViewport(picture.x, picture.y, picture.width, picture.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const int aspectHeight = height > 0 ? height : 1;
-    gluPerspective(kFieldOfViewDegrees, static_cast<double>(width) / aspectHeight, static_cast<double>(kNearPlane),
-                   kFarPlane);
+    // A client with no height keeps its width over 1, as if the picture were all of it.
+    const int aspectWidth = picture.height > 0 ? picture.width : width;
+    const int aspectHeight = picture.height > 0 ? picture.height : 1;
+    gluPerspective(kFieldOfViewDegrees, static_cast<double>(aspectWidth) / aspectHeight,
+                   static_cast<double>(kNearPlane), kFarPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // Clears, like draws, stay inside the picture; the bars are painted apart.
+    if (picture == PictureArea{0, 0, width, height}) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glScissor(picture.x, picture.y, picture.width, picture.height);
+        glEnable(GL_SCISSOR_TEST);
+        paintBars();
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GLWindow::paintBars() const
+{
+    if (picture == PictureArea{0, 0, width, height}) {
+        return;
+    }
+    // Left and right of the picture, or below and above it: the two strips it leaves over.
+    const PictureArea bars[2] = {
+        picture.x > 0 ? PictureArea{0, 0, picture.x, height} : PictureArea{0, 0, width, picture.y},
+        picture.x > 0 ? PictureArea{picture.x + picture.width, 0, width - picture.x - picture.width, height}
+                      : PictureArea{0, picture.y + picture.height, width, height - picture.y - picture.height},
+    };
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    for (const PictureArea& bar : bars) {
+        glScissor(bar.x, bar.y, bar.width, bar.height);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glPopAttrib();
 }
 
 void GLWindow::clear(unsigned int mask) { glClear(mask); }

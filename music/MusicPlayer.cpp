@@ -17,7 +17,7 @@ constexpr int kLevelShift = 16;
 bool MusicPlayer::init(bool soundEnabled, int frequency, void* window)
 {
     if (soundEnabled) {
-        if (!audio_.init(AudioSystem::kDefaultDevice, frequency, window)) {
+        if (muted || !audio_.init(AudioSystem::kDefaultDevice, frequency, window)) {
             if (!audio_.init(AudioSystem::kNullDevice, frequency, window)) {
                 return false;
             }
@@ -53,6 +53,8 @@ bool MusicPlayer::loadModule(uint8_t* extracted, uint32_t size, uint32_t flags)
     trace("marker %i\n", static_cast<int>(music));
     return music != 0;
 }
+
+bool MusicPlayer::seek(float seconds) { return audio_.seek(music, seconds); }
 
 void MusicPlayer::play()
 {

@@ -19,12 +19,15 @@ public:
     // An offline player renders only when its owner pulls: audio().pull() (capture, tests).
     explicit MusicPlayer(bool offlineOutput = false) : audio_(offlineOutput) {}
 
-    // Opens the default device, or the null output when there is none; then starts the output.
+    // Opens the default device, or the null output when there is none or the player is muted;
+    // then starts the output.
     bool init(bool soundEnabled, int frequency, void* window);
     // Extracts `name` from the image and loads it as the module.
     bool load(const EmbeddedArchive& image, const char* name, uint32_t flags);
     // Loads the module from a malloc'd buffer, which it frees once the module is taken.
     bool loadModule(uint8_t* extracted, uint32_t size, uint32_t flags);
+    // Before play: the music starts `seconds` in, its level already that of the moment before.
+    bool seek(float seconds);
     void play();
     void stop();
     bool shutdown();
@@ -38,6 +41,7 @@ public:
 
     AudioSystem& audio() { return audio_; }
 
+    bool muted = false;     // set before init: the music runs, levels and all, but is not heard
     uint32_t music = 0;     // module handle, 0 when none is loaded
     int playing = 0;        // 1 once play has succeeded
     uint32_t dspHandle = 0; // handle of the attached noise effect, 0 when none

@@ -19,6 +19,7 @@ namespace tovnik {
 namespace {
 
 constexpr const char* kModuleName = "g.it";
+constexpr float kStepsPerSecond = 100.0f; // frame steps are in hundredths of a second
 
 // The scene parts' rows, in the order their files load at start-up.
 std::vector<const PartRow*> scenesInLoadOrder()
@@ -44,7 +45,8 @@ bool Demo::init()
     // The content does not depend on the window: a worker extracts it while the window opens.
     EntryPrefetch prefetch({dataImage(), musicImage()});
     window_ = std::make_unique<GLWindow>();
-    if (!window_->open("tovnik", 0, 0, 640, 480, 32, options_.fullscreen, options_.vsync)) {
+    if (!window_->open("tovnik", 0, 0, options_.width, options_.height, 32, options_.fullscreen, options_.vsync,
+                       options_.windowKind)) {
         return false;
     }
 
@@ -58,8 +60,10 @@ bool Demo::init()
     }
 
     music_ = std::make_unique<MusicPlayer>(options_.offlineAudio);
+    music_->muted = options_.mute;
     music_->init(true, kMusicFrequency, window_->nativeHandle());
     music_->load(musicImage(), kModuleName, 0);
+    startFrom(options_.from);
 
     clock_ = std::make_unique<FrameClock>();
     music_->play();
@@ -78,6 +82,24 @@ void Demo::loadScenes()
         scenes_[partIndex(row->part)].speed = 1.0f;
     }
     scenes_[partIndex(Part::Scrolly)].time = 0.0f;
+}
+
+const Scene& Demo::scene(Part part) const { return scenes_[partIndex(part)]; }
+
+// Each scene's clock stands where it would after running through every frame its part drew.
+void Demo::startFrom(float seconds)
+{
+    if (seconds <= 0.0f) {
+        return;
+    }
+    frame_.showTime = seconds;
+    for (const PartRow& row : showParts()) {
+        if (row.kind == PartKind::Scene) {
+            const float steps = schedule_.activeSecondsBefore(row.part, seconds) * kStepsPerSecond;
+            scenes_[partIndex(row.part)].time = steps * Scene::kSceneUnitsPerStep;
+        }
+    }
+    music_->seek(seconds);
 }
 
 void Demo::run()
@@ -116,6 +138,7 @@ void Demo::drawFrame()
             }
         }
     }
+    window_->paintBars();
     ++framesDrawn_;
     if (options_.frameDrawn && !options_.frameDrawn(*this)) {
         quitRequested_ = true;

@@ -3,6 +3,7 @@
 // part schedule; init() builds them in start-up order, run() is the main loop, the destructor tears
 // everything down while the GL context still exists. Show time is in seconds.
 #include "base/Random.hpp"
+#include "display/GLWindow.hpp"
 #include "show/FrameClock.hpp"
 #include "show/FrameTime.hpp"
 #include "show/Glitch.hpp"
@@ -13,7 +14,6 @@
 
 namespace tovnik {
 
-class GLWindow;
 class MusicPlayer;
 class Scene;
 struct ShowEffects;
@@ -26,6 +26,13 @@ using FrameDrawn = std::function<bool(const Demo&)>;
 struct DemoOptions {
     bool fullscreen = true;
     bool vsync = true;
+    WindowKind windowKind = WindowKind::Show;
+    int width = 640; // the window's client size in pixels (a desktop window takes the desktop's)
+    int height = 480;
+    // Show time of the first frame in seconds: the music, the scene clocks and the part windows
+    // start there together; the effects start as they do at 0.
+    float from = 0.0f;
+    bool mute = false;
     // Music through the offline output, which plays only what the owner pulls each frame through
     // music().audio().pull() (capture, tests); otherwise through the audio device.
     bool offlineAudio = false;
@@ -54,11 +61,13 @@ public:
     bool isPartActive(Part part) const { return schedule_.isPartActive(part, frame_.showTime); }
 
     MusicPlayer& music() const { return *music_; }
+    const Scene& scene(Part part) const;
     const ShowEffects& effects() const { return *effects_; }
     const Glitch& glitch() const { return glitch_; }
 
 private:
     void loadScenes();
+    void startFrom(float seconds);
     void drawFrame();
     void clearForFrame();
     void shutdown();

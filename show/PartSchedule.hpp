@@ -20,6 +20,8 @@ struct PartSchedule {
     void fillShowWindows();
     // The window test: window [start, end] is open for frames start - 4 .. end + 4.
     bool isPartActive(Part part, float showTime) const;
+    // How long, in show seconds, the part's windows were open between 0 and showTime.
+    float activeSecondsBefore(Part part, float showTime) const;
 };
 
 bool inTimeWindow(float showTime, float from, float to);

@@ -15,6 +15,7 @@ constexpr float kShowGreen[3] = {0.1f, 0.3f, 0.2f};
 constexpr float kFadeInCap = 0.3f;
 constexpr int kScatterRollLimit = 500;
 constexpr double kStreakAmplitudePerLevel = 0.007;
+constexpr float kPictureLines = 480.0f;
 // The glow section: the noise backdrops clamp their textures and the figure glows additively.
 constexpr float kGlowFrom = 136.0f;
 constexpr float kGlowTo = 254.0f;
@@ -335,8 +336,13 @@ void streaksPart(const PartContext& context)
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glColor4fv(kStreakColour);
+    // The streaks' lines are one pixel high in a picture of 480 lines, and as thick in any other.
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glLineWidth(static_cast<float>(viewport[3]) / kPictureLines);
     context.effects.lineStreaks->update();
     context.effects.lineStreaks->draw();
+    glLineWidth(1.0f);
     const double loudness = context.frame.levelLeft * context.frame.levelRight;
     context.effects.lineStreaks->setAmplitude(static_cast<float>(loudness * kStreakAmplitudePerLevel));
     glMatrixMode(GL_PROJECTION);

@@ -20,16 +20,17 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 constexpr int kMusicFrequency = 44100; // the rate the show opens its music with
 constexpr int kProgressWidth = 40;
 
 class Capture {
 public:
-    explicit Capture(const tovnik::CaptureOptions& options) : options_(options) {}
+    // Progress and the capture's own messages go to `console`.
+    Capture(const tovnik::CaptureOptions& options, std::FILE* console) : options_(options), console_(console) {}
 
     bool openStats()
     {
@@ -38,7 +39,7 @@ public:
         }
         stats_.reset(std::fopen(options_.statsPath.c_str(), "w"));
         if (!stats_) {
-            std::fprintf(stderr, "tovnik-capture: cannot write %s\n", options_.statsPath.c_str());
+            std::fprintf(console_, "tovnik-capture: cannot write %s\n", options_.statsPath.c_str());
             return false;
         }
         std::fprintf(stats_.get(), "frame,show_time,frame_ms,level_left,level_right\n");
@@ -51,11 +52,11 @@ public:
             return true;
         }
         video_ = std::make_unique<tovnik::VideoEncoder>();
-        if (!video_->open(options_.videoPath, kWidth, kHeight, options_.fps, kMusicFrequency)) {
-            std::fprintf(stderr, "tovnik-capture: cannot start ffmpeg\n");
+        if (!video_->open(options_.videoPath, options_.width, options_.height, options_.fps, kMusicFrequency)) {
+            std::fprintf(console_, "tovnik-capture: cannot start ffmpeg\n");
             return false;
         }
-        pixels_.resize(static_cast<size_t>(kWidth) * kHeight * 3);
+        pixels_.resize(static_cast<size_t>(options_.width) * options_.height * 3);
         return true;
     }
 
@@ -71,9 +72,9 @@ public:
         if (!video_) {
             return true;
         }
-        std::fprintf(stderr, "\n");
+        std::fprintf(console_, "\n");
         if (!video_->close() || videoFailed_) {
-            std::fprintf(stderr, "tovnik-capture: ffmpeg could not write %s\n", options_.videoPath.c_str());
+            std::fprintf(console_, "tovnik-capture: ffmpeg could not write %s\n", options_.videoPath.c_str());
             return false;
         }
         return true;
@@ -121,7 +122,7 @@ private:
             return;
         }
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+        glReadPixels(0, 0, options_.width, options_.height, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
         // The sound first: it is small, and ffmpeg never waits for it behind a full picture pipe.
         if (!video_->writeAudio(samples_.data(), count) || !video_->writeFrame(pixels_.data())) {
             videoFailed_ = true;
@@ -132,7 +133,8 @@ private:
     void drawProgress(float showTime)
     {
         const double end = options_.until ? *options_.until : tovnik::Demo::kShowEndTime;
-        const double fraction = end > 0.0 ? std::clamp(showTime / end, 0.0, 1.0) : 1.0;
+        const double span = end - options_.from;
+        const double fraction = span > 0.0 ? std::clamp((showTime - options_.from) / span, 0.0, 1.0) : 1.0;
         const int permille = static_cast<int>(fraction * 1000.0);
         if (permille == shownPermille_) {
             return;
@@ -141,9 +143,9 @@ private:
         const int filled = permille * kProgressWidth / 1000;
         const std::string bar = std::string(static_cast<size_t>(filled), '#') +
                                 std::string(static_cast<size_t>(kProgressWidth - filled), '.');
-        std::fprintf(stderr, "\r[%s] %5.1f%%  %6.1f / %.1f s", bar.c_str(), permille / 10.0,
+        std::fprintf(console_, "\r[%s] %5.1f%%  %6.1f / %.1f s", bar.c_str(), permille / 10.0,
                      static_cast<double>(showTime), end);
-        std::fflush(stderr);
+        std::fflush(console_);
     }
 
     struct FileCloser {
@@ -152,24 +154,25 @@ private:
 
     void writeShot(double seconds)
     {
-        std::vector<uint8_t> bottomUp(static_cast<size_t>(kWidth) * kHeight * 3);
+        std::vector<uint8_t> bottomUp(static_cast<size_t>(options_.width) * options_.height * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+        glReadPixels(0, 0, options_.width, options_.height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
         std::vector<uint8_t> topDown(bottomUp.size());
-        const size_t rowBytes = static_cast<size_t>(kWidth) * 3;
-        for (int row = 0; row < kHeight; ++row) {
-            std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>((kHeight - 1 - row) * rowBytes), rowBytes,
-                        topDown.begin() + static_cast<std::ptrdiff_t>(row * rowBytes));
+        const size_t rowBytes = static_cast<size_t>(options_.width) * 3;
+        for (int row = 0; row < options_.height; ++row) {
+            std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>((options_.height - 1 - row) * rowBytes),
+                        rowBytes, topDown.begin() + static_cast<std::ptrdiff_t>(row * rowBytes));
         }
         char name[64];
         std::snprintf(name, sizeof name, "frame_%g.png", seconds);
         const std::string path = (std::filesystem::path(options_.outDir) / name).string();
-        if (!tovnik::writePng(path, kWidth, kHeight, topDown)) {
-            std::fprintf(stderr, "tovnik-capture: cannot write %s\n", path.c_str());
+        if (!tovnik::writePng(path, options_.width, options_.height, topDown)) {
+            std::fprintf(console_, "tovnik-capture: cannot write %s\n", path.c_str());
         }
     }
 
     const tovnik::CaptureOptions& options_;
+    std::FILE* console_;
     std::unique_ptr<std::FILE, FileCloser> stats_;
     Clock::time_point frameStart_;
     size_t nextShot_ = 0;
@@ -181,6 +184,20 @@ private:
     int shownPermille_ = -1;
 };
 
+// Sends the show's trace lines (standard output and standard error) to the file at `path`; returns
+// the terminal's standard error for the capture's own messages, or null when the file cannot be written.
+std::FILE* traceToFile(const std::string& path)
+{
+    const int terminal = dup(STDERR_FILENO);
+    std::FILE* console = terminal >= 0 ? fdopen(terminal, "w") : nullptr;
+    if (console == nullptr || std::freopen(path.c_str(), "w", stdout) == nullptr) {
+        return nullptr;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    dup2(fileno(stdout), STDERR_FILENO);
+    return console;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -189,8 +206,8 @@ int main(int argc, char** argv)
     const auto options = tovnik::parseCaptureOptions(argc, argv, error);
     if (!options) {
         std::fprintf(stderr, "tovnik-capture: %s\n", error.c_str());
-        std::fprintf(stderr, "usage: tovnik-capture [--fps N] [--until SECONDS] [--at SECONDS]... [--out DIR] "
-                             "[--stats FILE.csv] [--video FILE.mp4]\n");
+        std::fprintf(stderr, "usage: tovnik-capture [--size WxH] [--fps N] [--from SECONDS] [--until SECONDS] "
+                             "[--at SECONDS]... [--out DIR] [--stats FILE.csv] [--video FILE.mp4] [--log FILE]\n");
         return 2;
     }
     if (!options->at.empty()) {
@@ -203,7 +220,15 @@ int main(int argc, char** argv)
 
     std::signal(SIGPIPE, SIG_IGN); // a dead ffmpeg is a failed write, not the end of the capture
 
-    Capture capture(*options);
+    std::FILE* console = stderr;
+    if (!options->logPath.empty()) {
+        console = traceToFile(options->logPath);
+        if (console == nullptr) {
+            std::fprintf(stderr, "tovnik-capture: cannot write %s\n", options->logPath.c_str());
+            return 1;
+        }
+    }
+    Capture capture(*options, console);
     if (!capture.openStats() || !capture.openVideo()) {
         return 1;
     }
@@ -214,12 +239,18 @@ int main(int argc, char** argv)
         demoOptions.fullscreen = false;
         demoOptions.vsync = false;
         demoOptions.offlineAudio = true;
+        demoOptions.width = options->width;
+        demoOptions.height = options->height;
+        demoOptions.from = static_cast<float>(options->from);
         demoOptions.frameDrawn = [&capture](const tovnik::Demo& demo) { return capture.frameDrawn(demo); };
         tovnik::Demo demo(std::move(demoOptions));
         if (demo.init()) {
             capture.start();
             demo.run();
             status = 0;
+        } else if (console != stderr) {
+            std::fprintf(console, "tovnik-capture: the show could not start; its messages are in %s\n",
+                         options->logPath.c_str());
         }
     }
     if (!capture.finish()) {

@@ -5,15 +5,35 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <system_error>
 
 namespace tovnik {
 namespace {
+
+constexpr double kShowEnd = 324.0; // seconds
 
 bool parseNumber(const char* text, double& value)
 {
     char* end = nullptr;
     value = std::strtod(text, &end);
     return end != text && *end == '\0' && std::isfinite(value);
+}
+
+// "WxH" with both sides whole numbers in the allowed range.
+bool parseSize(const std::string& text, int& width, int& height)
+{
+    const size_t cross = text.find('x');
+    if (cross == std::string::npos) {
+        return false;
+    }
+    const auto side = [](std::string_view digits, int& value) {
+        const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return failure == std::errc() && end == digits.data() + digits.size() && value >= CaptureOptions::kMinSide &&
+               value <= CaptureOptions::kMaxSide;
+    };
+    const std::string_view whole(text);
+    return side(whole.substr(0, cross), width) && side(whole.substr(cross + 1), height);
 }
 
 } // namespace
@@ -35,6 +55,17 @@ std::optional<CaptureOptions> parseCaptureOptions(int argc, char** argv, std::st
                 return std::nullopt;
             }
             options.fps = static_cast<int>(number);
+        } else if (flag == "--size") {
+            if (!parseSize(value, options.width, options.height)) {
+                error = "--size needs WIDTHxHEIGHT, each side from 16 to 8192";
+                return std::nullopt;
+            }
+        } else if (flag == "--from") {
+            if (!parseNumber(value, number) || number < 0 || number >= kShowEnd) {
+                error = "--from needs a time in seconds from 0 to 324";
+                return std::nullopt;
+            }
+            options.from = number;
         } else if (flag == "--until" || flag == "--at") {
             if (!parseNumber(value, number) || number < 0) {
                 error = flag + " needs a time in seconds, 0 or more";
@@ -51,10 +82,16 @@ std::optional<CaptureOptions> parseCaptureOptions(int argc, char** argv, std::st
             options.statsPath = value;
         } else if (flag == "--video") {
             options.videoPath = value;
+        } else if (flag == "--log") {
+            options.logPath = value;
         } else {
             error = "unknown option " + flag;
             return std::nullopt;
         }
+    }
+    if (!options.videoPath.empty() && (options.width % 2 != 0 || options.height % 2 != 0)) {
+        error = "--video needs an even width and height";
+        return std::nullopt;
     }
     std::sort(options.at.begin(), options.at.end());
     return options;

@@ -69,7 +69,9 @@ TEST(Capture, WholeShowAtACoarseRateEndsByItselfJustPastTheEnd)
 
 TEST(Capture, RefusesBadCommandLines)
 {
-    for (const char* arguments : {"--fps 0", "--fps x", "--until -1", "--bogus 1", "--at"}) {
+    for (const char* arguments :
+         {"--fps 0", "--fps x", "--until -1", "--bogus 1", "--at", "--size 640", "--size 0x480", "--size 640x480x2",
+          "--size 9000x480", "--size 640X480", "--from -1", "--from 324", "--size 641x481 --video x.mp4"}) {
         EXPECT_NE(runCapture(arguments), 0) << arguments;
     }
 }
