@@ -51,11 +51,27 @@ wineserver -w
 # Raw RGB bytes of a PNG, for comparing pixels rather than files.
 rgb() { ffmpeg -v error -i "$1" -f rawvideo -pix_fmt rgb24 -y "$2"; }
 
+echo "== distribution: each program needs only DLLs that every Windows has"
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|imm32|version|winmm|setupapi|opengl32|glu32|msvcrt|api-ms-win-.*)\.dll$'
+for program in "$windows/tovnik.exe" "$windows/tovnik-capture.exe"; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+  others=$(grep -Ev "$system_dlls" <<< "$dlls" || true)
+  if [ -z "$others" ]; then
+    pass "$(basename "$program") imports only $(tr '\n' ' ' <<< "$dlls")"
+  else
+    fail "$(basename "$program") imports $(tr '\n' ' ' <<< "$others")"
+  fi
+done
+
 echo "== frames and music levels: tovnik-capture.exe against the native capture"
 mkdir -p "$work/linux" "$work/windows"
-"$native/tovnik-capture" --at 60 --at 160 --until 161 --out "$work/linux" --stats "$work/linux/stats.csv"
+# Both captures at once: each leaves a core idle much of the time.
+SDL_VIDEODRIVER=offscreen "$native/tovnik-capture" --at 60 --at 160 --until 161 --out "$work/linux" \
+  --stats "$work/linux/stats.csv" > "$work/native.out" 2>&1 &
+native_pid=$!
 wine "$windows/tovnik-capture.exe" --at 60 --at 160 --until 161 --out "$work/windows" \
   --stats "$work/windows/stats.csv" > "$work/capture.out" 2>&1 || { cat "$work/capture.out" >&2; fail "capture ran"; }
+wait "$native_pid" || { cat "$work/native.out" >&2; exit 1; }
 for at in 60 160; do
   linux=$work/linux/frame_$at.png
   windows_frame=$work/windows/frame_$at.png
