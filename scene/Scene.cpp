@@ -95,51 +95,39 @@ uint32_t Scene::loadFromMemory(const uint8_t* data, size_t size)
 
 void Scene::dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body)
 {
-    switch (header.type) {
-    case qiv::kChunkTransform:
-        trace("TRANSFORM\n");
-        readChunkTransform(header, body);
-        break;
-    case qiv::kChunkJoint: readChunkJoint(header, body); break;
-    case qiv::kChunkMesh:
-        trace("MESH\n");
-        readChunkMesh(header, body);
-        break;
-    case qiv::kChunkLight:
-        trace("LIGHT\n");
-        readChunkLight(header, body);
-        break;
-    case qiv::kChunkCamera:
-        trace("CAMERA\n");
-        readChunkCamera(header, body);
-        break;
-    case qiv::kChunkAnimCurve:
-        trace("ANIMKURVE\n");
-        readChunkAnimCurve(header, body);
-        break;
-    case qiv::kChunkSkin:
-        trace("SKIN\n");
-        readChunkSkinCluster(header, body);
-        break;
-    case qiv::kChunkMaterial:
-        trace("MATERIAL\n");
-        readChunkMaterial(header, body);
-        break;
-    case qiv::kChunkHierarchy: readChunkHierarchy(header, body); break;
-    case qiv::kChunkInfo: trace("INFO\n"); break;
-    case qiv::kChunkTexture:
-        trace("TEXTURE\n");
-        readChunkTexture(header, body);
-        break;
-    case qiv::kChunkConnections:
-        trace("KURVEKONNECT\n");
-        readChunkConnections(header, body);
-        break;
-    case qiv::kChunkAudio:
-        trace("AUDIO\n");
-        readChunkAudio(header, body);
-        break;
-    default: break;
+    // One row per chunk type the loader knows: the trace line it prints (none for joints and the
+    // hierarchy, whose readers print their own) and its reader (none for INFO, which is skipped).
+    struct ChunkReader {
+        uint32_t type;
+        const char* traceLine;
+        void (Scene::*read)(const qiv::ChunkHeader&, const uint8_t*);
+    };
+    static constexpr ChunkReader kReaders[] = {
+        {qiv::kChunkTransform, "TRANSFORM\n", &Scene::readChunkTransform},
+        {qiv::kChunkJoint, nullptr, &Scene::readChunkJoint},
+        {qiv::kChunkMesh, "MESH\n", &Scene::readChunkMesh},
+        {qiv::kChunkLight, "LIGHT\n", &Scene::readChunkLight},
+        {qiv::kChunkCamera, "CAMERA\n", &Scene::readChunkCamera},
+        {qiv::kChunkAnimCurve, "ANIMKURVE\n", &Scene::readChunkAnimCurve},
+        {qiv::kChunkSkin, "SKIN\n", &Scene::readChunkSkinCluster},
+        {qiv::kChunkMaterial, "MATERIAL\n", &Scene::readChunkMaterial},
+        {qiv::kChunkHierarchy, nullptr, &Scene::readChunkHierarchy},
+        {qiv::kChunkInfo, "INFO\n", nullptr},
+        {qiv::kChunkTexture, "TEXTURE\n", &Scene::readChunkTexture},
+        {qiv::kChunkConnections, "KURVEKONNECT\n", &Scene::readChunkConnections},
+        {qiv::kChunkAudio, "AUDIO\n", &Scene::readChunkAudio},
+    };
+    for (const ChunkReader& reader : kReaders) {
+        if (reader.type != header.type) {
+            continue;
+        }
+        if (reader.traceLine != nullptr) {
+            trace("%s", reader.traceLine);
+        }
+        if (reader.read != nullptr) {
+            (this->*reader.read)(header, body);
+        }
+        return;
     }
 }
 

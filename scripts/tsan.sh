@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the tests with clang and ThreadSanitizer (preset tsan) and runs those that cross the audio
-# thread: the audio layer, the music player, its noise effect and the show's music.
+# Builds the tests that cross the audio thread (the audio layer, the music player and its noise
+# effect) with clang and ThreadSanitizer (preset tsan), and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
