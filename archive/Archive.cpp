@@ -9,9 +9,8 @@
 #include "archive/Crc32.hpp"
 #include "archive/EntryCipher.hpp"
 #include "archive/EntryPrefetch.hpp"
+#include "archive/HugePages.hpp"
 #include "archive/Unpacker.hpp"
-
-#include <sys/mman.h>
 
 namespace tovnik {
 
@@ -32,18 +31,12 @@ bool sizeIsPlausible(const ArchiveEntry& entry)
     return entry.unpSize <= static_cast<uint64_t>(entry.packedInImage) * 8 * kMaxMatchLength;
 }
 
-// The output buffer. The decoder writes every byte of it once; for a large one the whole huge pages
-// inside it are asked for, as a few large page faults cost far less than hundreds of small ones.
+// The output buffer. The decoder writes every byte of it once, so huge pages are asked for.
 uint8_t* allocateOutput(uint32_t unpSize)
 {
-    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
     const size_t size = size_t{unpSize} + Unpacker::kOutputSlack;
     auto* buffer = static_cast<uint8_t*>(std::malloc(size));
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(kHugePage - 1);
-    if (buffer != nullptr && end > begin) {
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
+    adviseHugePages(buffer, size);
     return buffer;
 }
 

@@ -1,10 +1,24 @@
 # tovnik_library(NAME [FOLDERS dir...] [LINKS target...]): one static library from the sources of a
 # subsystem folder (and its sub-folders named in FOLDERS), linking only the libraries it stands on.
+# Where a folder does a thing differently per operating system, its posix/ or windows/ sub-folder
+# holds the one implementation this build compiles (TOVNIK_PLATFORM).
+if(WIN32)
+  set(TOVNIK_PLATFORM windows)
+else()
+  set(TOVNIK_PLATFORM posix)
+endif()
+
+# The sources of one folder: its own and those of its sub-folder for this platform.
+function(tovnik_folder_sources out folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/${TOVNIK_PLATFORM}/*.cpp)
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 function(tovnik_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;LINKS")
   set(sources)
   foreach(folder IN ITEMS "." ${arg_FOLDERS})
-    file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    tovnik_folder_sources(folder_sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
     list(APPEND sources ${folder_sources})
   endforeach()
   add_library(${name} STATIC ${sources})

@@ -1,5 +1,7 @@
 #include "display/MessageBox.hpp"
 
+#include "display/Desktop.hpp"
+
 #include <SDL.h>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +16,7 @@ bool displayCanShowBoxes()
         driver = SDL_getenv("SDL_VIDEODRIVER");
     }
     if (driver == nullptr) {
-        return SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+        return desktopExists();
     }
     return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The one list of Debian packages that building, running and testing tovnik need.
+# The one list of Debian packages that building, running and testing tovnik need; with the
+# argument "windows" also those of the Windows build and its tests under Wine.
 # Installs only what is missing; safe to run again.
 set -euo pipefail
 
@@ -12,6 +13,19 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unar ffmpeg schism python3
 )
+# The cross compilers, zlib for mingw, dpkg-dev to unpack the SDL2 and libopenmpt source packages,
+# and Wine on a virtual X display with the X libraries it loads.
+windows_packages=(
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  libz-mingw-w64-dev dpkg-dev
+  wine wine64 xvfb xdotool
+  libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxrender1 libxxf86vm1
+)
+case "${1:-}" in
+  "") ;;
+  windows) packages+=("${windows_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [windows]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

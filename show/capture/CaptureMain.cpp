@@ -4,6 +4,7 @@
 #include "music/MusicPlayer.hpp"
 #include "show/Demo.hpp"
 #include "show/MillisecondClock.hpp"
+#include "show/capture/CaptureDisplay.hpp"
 #include "show/capture/CaptureOptions.hpp"
 #include "show/capture/PngWriter.hpp"
 #include "show/capture/VideoEncoder.hpp"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -52,9 +52,12 @@ public:
             return true;
         }
         video_ = std::make_unique<tovnik::VideoEncoder>();
-        if (!video_->open(options_.videoPath, options_.width, options_.height, options_.fps, kMusicFrequency)) {
-            std::fprintf(console_, "tovnik-capture: cannot start ffmpeg\n");
+        switch (video_->open(options_.videoPath, options_.width, options_.height, options_.fps, kMusicFrequency)) {
+        case tovnik::EncoderStart::Started: break;
+        case tovnik::EncoderStart::NotFound:
+            std::fprintf(console_, "tovnik-capture: --video needs ffmpeg, and there is none on the PATH\n");
             return false;
+        case tovnik::EncoderStart::Failed: std::fprintf(console_, "tovnik-capture: cannot start ffmpeg\n"); return false;
         }
         pixels_.resize(static_cast<size_t>(options_.width) * options_.height * 3);
         return true;
@@ -214,11 +217,7 @@ int main(int argc, char** argv)
         std::error_code ignored;
         std::filesystem::create_directories(options->outDir, ignored);
     }
-    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    }
-
-    std::signal(SIGPIPE, SIG_IGN); // a dead ffmpeg is a failed write, not the end of the capture
+    tovnik::chooseCaptureVideoDriver();
 
     std::FILE* console = stderr;
     if (!options->logPath.empty()) {

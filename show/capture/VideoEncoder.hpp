@@ -1,8 +1,8 @@
 #pragma once
-// Encodes the capture's frames and music into an MP4 file through ffmpeg, started with fork/exec
-// (no shell): raw RGB frames (bottom row first, as glReadPixels gives them) go down one pipe,
-// interleaved signed 16-bit stereo samples down another, and ffmpeg muxes H.264 and AAC.
-#include <sys/types.h>
+// Encodes the capture's frames and music into an MP4 file through ffmpeg (see EncoderProcess): raw
+// RGB frames (bottom row first, as glReadPixels gives them) go down one pipe, interleaved signed
+// 16-bit stereo samples down another, and ffmpeg muxes H.264 and AAC.
+#include "show/capture/EncoderProcess.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +17,8 @@ public:
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-    // Starts ffmpeg writing `path`; false when it cannot be started.
-    bool open(const std::string& path, int width, int height, int fps, int sampleRate);
+    // Starts ffmpeg writing `path`.
+    EncoderStart open(const std::string& path, int width, int height, int fps, int sampleRate);
     // False once ffmpeg has stopped taking data (it died, or the disk is full).
     bool writeFrame(const uint8_t* rgbBottomUp);
     bool writeAudio(const int16_t* samples, size_t frames);
@@ -26,11 +26,8 @@ public:
     bool close();
 
 private:
-    bool writeAll(int fd, const void* data, size_t size);
-
-    pid_t child_ = -1;
-    int videoPipe_ = -1;
-    int audioPipe_ = -1;
+    EncoderProcess process_;
+    bool started_ = false;
     size_t frameBytes_ = 0;
     bool failed_ = false;
 };

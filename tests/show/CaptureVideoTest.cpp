@@ -70,4 +70,13 @@ TEST_F(CaptureVideo, FailsWhenFfmpegCannotWriteTheFile)
     EXPECT_NE(runQuietly(kCapture + " --fps 10 --until 2 --video " + (dir / "missing" / "show.mp4").string()), 0);
 }
 
+TEST_F(CaptureVideo, SaysSoWhenNoFfmpegIsOnThePath)
+{
+    const std::string output = commandOutput("PATH=" + dir.path().string() + " " + kCapture + " --until 0 --video " +
+                                             (dir / "show.mp4").string() + " 2>&1; echo status $?");
+    EXPECT_NE(output.find("tovnik-capture: --video needs ffmpeg, and there is none on the PATH"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("status 1"), std::string::npos) << output;
+}
+
 } // namespace

@@ -1,0 +1,8 @@
+#include "display/Desktop.hpp"
+
+namespace tovnik {
+
+// Every Windows session that runs a GUI program has its desktop.
+bool desktopExists() { return true; }
+
+} // namespace tovnik
