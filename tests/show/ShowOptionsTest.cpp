@@ -12,59 +12,58 @@ namespace {
 
 TEST(ShowOptions, EachOptionBadValuesAndUnknownOptions)
 {
-    struct Case {
-        std::vector<const char*> arguments;
-        bool accepted;
+    using Arguments = std::vector<const char*>;
+    const auto parse = [](const Arguments& arguments, std::string& error) {
+        Arguments argv{"tovnik"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return parseShowOptions(static_cast<int>(argv.size()), argv.data(), error);
+    };
+    const auto joined = [](const Arguments& arguments) {
+        std::string text;
+        for (const char* argument : arguments) {
+            text += std::string(argument) + " ";
+        }
+        return text;
+    };
+
+    const struct {
+        Arguments arguments;
         bool help;
         WindowKind kind;
         float from;
         bool mute;
+    } accepted[] = {
+        {{}, false, WindowKind::Show, 0.0f, false},
+        {{"--help"}, true, WindowKind::Show, 0.0f, false},
+        {{"--window"}, false, WindowKind::Window, 0.0f, false},
+        {{"--desktop"}, false, WindowKind::Desktop, 0.0f, false},
+        {{"--mute"}, false, WindowKind::Show, 0.0f, true},
+        {{"--from", "150"}, false, WindowKind::Show, 150.0f, false},
+        {{"--from", "0"}, false, WindowKind::Show, 0.0f, false},
+        {{"--from", "323.5"}, false, WindowKind::Show, 323.5f, false},
+        {{"--window", "--from", "12.25", "--mute"}, false, WindowKind::Window, 12.25f, true},
+        {{"--from", "1", "--from", "2"}, false, WindowKind::Show, 2.0f, false},
     };
-    const Case cases[] = {
-        {{}, true, false, WindowKind::Show, 0.0f, false},
-        {{"--help"}, true, true, WindowKind::Show, 0.0f, false},
-        {{"--window"}, true, false, WindowKind::Window, 0.0f, false},
-        {{"--desktop"}, true, false, WindowKind::Desktop, 0.0f, false},
-        {{"--mute"}, true, false, WindowKind::Show, 0.0f, true},
-        {{"--from", "150"}, true, false, WindowKind::Show, 150.0f, false},
-        {{"--from", "0"}, true, false, WindowKind::Show, 0.0f, false},
-        {{"--from", "323.5"}, true, false, WindowKind::Show, 323.5f, false},
-        {{"--window", "--from", "12.25", "--mute"}, true, false, WindowKind::Window, 12.25f, true},
-        {{"--from", "1", "--from", "2"}, true, false, WindowKind::Show, 2.0f, false},
-        {{"--from"}, false},
-        {{"--from", "-1"}, false},
-        {{"--from", "324"}, false},
-        {{"--from", "1e9"}, false},
-        {{"--from", "nan"}, false},
-        {{"--from", "12s"}, false},
-        {{"--from", ""}, false},
-        {{"--from", "--mute"}, false},
-        {{"--window", "--desktop"}, false},
-        {{"--window", "--window"}, false},
-        {{"--fullscreen"}, false},
-        {{"-h"}, false},
-        {{"window"}, false},
-        {{"--mute", "extra"}, false},
-    };
-    for (const Case& c : cases) {
-        std::vector<const char*> argv{"tovnik"};
-        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        std::string joined;
-        for (const char* argument : c.arguments) {
-            joined += std::string(argument) + " ";
-        }
+    for (const auto& c : accepted) {
         std::string error;
-        const auto options = parseShowOptions(static_cast<int>(argv.size()), argv.data(), error);
-        ASSERT_EQ(options.has_value(), c.accepted) << joined << error;
-        if (!c.accepted) {
-            EXPECT_FALSE(error.empty()) << joined;
-            EXPECT_EQ(error.find('\n'), std::string::npos) << joined;
-            continue;
-        }
-        EXPECT_EQ(options->help, c.help) << joined;
-        EXPECT_EQ(options->windowKind, c.kind) << joined;
-        EXPECT_EQ(options->from, c.from) << joined;
-        EXPECT_EQ(options->mute, c.mute) << joined;
+        const auto options = parse(c.arguments, error);
+        ASSERT_TRUE(options.has_value()) << joined(c.arguments) << error;
+        EXPECT_EQ(options->help, c.help) << joined(c.arguments);
+        EXPECT_EQ(options->windowKind, c.kind) << joined(c.arguments);
+        EXPECT_EQ(options->from, c.from) << joined(c.arguments);
+        EXPECT_EQ(options->mute, c.mute) << joined(c.arguments);
+    }
+
+    const Arguments refused[] = {
+        {"--from"},        {"--from", "-1"}, {"--from", "324"},    {"--from", "1e9"},         {"--from", "nan"},
+        {"--from", "12s"}, {"--from", ""},   {"--from", "--mute"}, {"--window", "--desktop"}, {"--window", "--window"},
+        {"--fullscreen"},  {"-h"},           {"window"},           {"--mute", "extra"},
+    };
+    for (const Arguments& arguments : refused) {
+        std::string error;
+        EXPECT_FALSE(parse(arguments, error).has_value()) << joined(arguments);
+        EXPECT_FALSE(error.empty()) << joined(arguments);
+        EXPECT_EQ(error.find('\n'), std::string::npos) << joined(arguments);
     }
 }
 
