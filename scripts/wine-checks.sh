@@ -136,13 +136,17 @@ if [ -z "$window" ]; then
   kill "$show_pid" 2> /dev/null || true
 else
   pass "tovnik.exe opened its window"
+  # The opening is dark: drawing shows as a picture of several shades that moves.
+  grab() { ffmpeg -v error -f x11grab -video_size 640x480 -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt gray -y "$1"; }
   sleep 8
-  ffmpeg -v error -f x11grab -video_size 640x480 -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt gray -y "$work/screen.gray"
-  shades=$(od -An -v -tu1 -w1 "$work/screen.gray" | sort -u | wc -l)
-  if [ "$shades" -gt 8 ]; then
-    pass "tovnik.exe draws: $shades shades of grey on the screen"
+  grab "$work/screen1.gray"
+  sleep 2
+  grab "$work/screen2.gray"
+  shades=$(od -An -v -tu1 -w1 "$work/screen2.gray" | sort -u | wc -l)
+  if [ "$shades" -gt 4 ] && ! cmp -s "$work/screen1.gray" "$work/screen2.gray"; then
+    pass "tovnik.exe draws: $shades shades of grey on the screen, and the picture moves"
   else
-    fail "tovnik.exe draws: only $shades shades of grey on the screen"
+    fail "tovnik.exe draws: $shades shades of grey on the screen; moving: $(cmp -s "$work/screen1.gray" "$work/screen2.gray" && echo no || echo yes)"
   fi
   xdotool windowactivate --sync "$window" key space 2> /dev/null || xdotool key space
   timeout 60 tail --pid="$show_pid" -f /dev/null || kill "$show_pid" 2> /dev/null || true
