@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # How long a key takes to end the show after a flood of mouse motion: starts the show on its own
 # Xvfb desktop, moves the pointer over the window COUNT times, presses a key and prints the seconds
-# until the show has exited (one frame is about 0.017 s).
+# until the show has exited (one frame is about 0.017 s; COUNT 0 gives the time the exit itself takes).
 # usage: bench/mouse_flood.sh BUILD_DIR [COUNT]
 set -euo pipefail
 build=${1:?usage: bench/mouse_flood.sh BUILD_DIR [COUNT]}
@@ -25,7 +25,9 @@ moves=()
 for ((i = 0; i < count; ++i)); do
   moves+=(mousemove $(( 100 + i % 400 )) $(( 100 + (i * 7) % 300 )))
 done
-xdotool "${moves[@]}"
+if [ "$count" -gt 0 ]; then
+  xdotool "${moves[@]}"
+fi
 start=$(date +%s.%N)
 xdotool key a
 while kill -0 "$show" 2> /dev/null; do

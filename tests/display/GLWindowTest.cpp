@@ -170,16 +170,16 @@ TEST_F(GLWindowTest, KeyQuitAndCloseEndTheShow)
 TEST_F(GLWindowTest, MouseNeverQueuesAheadOfAKey)
 {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // Moving the pointer goes the way a driver's motion reports go (the offscreen driver cannot warp).
+    auto* sdlWindow = static_cast<SDL_Window*>(SDL_GL_GetCurrentWindow());
+    SDL_EventState(SDL_MOUSEMOTION, SDL_ENABLE);
+    SDL_WarpMouseInWindow(sdlWindow, 5, 5);
+    const bool warpsReportMotion = pendingEvents() > 0;
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE); // as the window leaves it; drops the report
+    ASSERT_TRUE(warpsReportMotion) << "a warp must report motion, or this test cannot fail";
     for (int i = 0; i < 1500; ++i) {
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = i % 640;
-        motion.motion.y = i % 480;
-        SDL_PushEvent(&motion);
+        SDL_WarpMouseInWindow(sdlWindow, i % 640, (i * 7) % 480);
     }
-    SDL_Event click{};
-    click.type = SDL_MOUSEBUTTONDOWN;
-    SDL_PushEvent(&click);
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     SDL_PushEvent(&key);

@@ -540,6 +540,30 @@ void writeOps(RarBitStream& out, const EntryPlan& plan, const Block& block)
     }
 }
 
+// Ends an entry that a solid continuation follows with one more code of its last table, any but the
+// table switch. The unpacker decodes one code after an entry's end when five or more bytes follow
+// (cipher padding does that) and reads a table set if that code is the switch; this code never is.
+void writeHarmlessCode(RarBitStream& out, const EntryPlan& plan)
+{
+    const std::vector<uint8_t>& lengths = plan.blocks.back().lengths;
+    if (plan.audio) {
+        const size_t first = size_t{plan.endChannel} * kAudioSymbols;
+        for (uint32_t s = 0; s < kAudioSymbols; ++s) {
+            if (s != kAudioTableSwitch && lengths[first + s] != 0) {
+                out.writeAudio(plan.endChannel, s);
+                return;
+            }
+        }
+        return;
+    }
+    for (uint32_t s = 0; s < kMainSymbols; ++s) {
+        if (s != kTableSwitch && lengths[s] != 0) {
+            out.writeMain(s);
+            return;
+        }
+    }
+}
+
 void writeSwitch(RarBitStream& out, const EntryPlan& plan)
 {
     if (plan.audio) {
@@ -612,10 +636,9 @@ std::vector<std::vector<uint8_t>> encodeEntries(const std::vector<std::vector<ui
         finishPlan(plans[k], options.solid && nextWithOps(k + 1).has_value());
     }
 
-    // A solid continuation is any entry after the first one with data. Its first table set ends the
-    // entry before it (the switch code, then the set), where the unpacker looks for it after the end
-    // of an entry; so whatever follows an entry's codes (zero bytes, cipher padding) is never taken
-    // for a table switch.
+    // A solid continuation is any entry after the first one with data; it switches to its first
+    // table set with the last code of the entry before. An empty continuation sends the next
+    // entry's first set already, where the unpacker looks for it after the end of an entry.
     std::vector<std::vector<uint8_t>> packed;
     RarBitStream out;
     const EntryPlan* previousPlan = nullptr;
@@ -627,6 +650,13 @@ std::vector<std::vector<uint8_t>> encodeEntries(const std::vector<std::vector<ui
             out.startIndependentEntry();
         }
         if (plan.ops.empty()) {
+            const std::optional<size_t> next = options.solid ? nextWithOps(k + 1) : std::nullopt;
+            if (continuation && next && !tablesInPlace) {
+                const EntryPlan& nextPlan = plans[*next];
+                writeSwitch(out, *previousPlan);
+                out.writeTables(nextPlan.blocks.front().lengths, nextPlan.audio, nextPlan.channels);
+                tablesInPlace = true;
+            }
             packed.push_back(out.finishEntry());
             continue;
         }
@@ -642,11 +672,8 @@ std::vector<std::vector<uint8_t>> encodeEntries(const std::vector<std::vector<ui
         }
         previousPlan = &plan;
         tablesInPlace = false;
-        if (const std::optional<size_t> next = options.solid ? nextWithOps(k + 1) : std::nullopt) {
-            const EntryPlan& nextPlan = plans[*next];
-            writeSwitch(out, plan);
-            out.writeTables(nextPlan.blocks.front().lengths, nextPlan.audio, nextPlan.channels);
-            tablesInPlace = true;
+        if (options.solid && nextWithOps(k + 1)) {
+            writeHarmlessCode(out, plan);
         }
         packed.push_back(out.finishEntry());
         packed.back().resize(packed.back().size() + kTrailingBytes, 0);
