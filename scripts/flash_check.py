@@ -92,11 +92,11 @@ def main():
     window = max(1, round(fps))
     counts = window_counts(per_frame, window)
 
-    # Runs of windows over the limit, reported by the time span they cover.
+    # Windows over the limit, reported as the spans of time they cover; overlapping spans join.
     over = []
     for start, flashes in enumerate(counts):
         if flashes > args.limit:
-            if over and over[-1][1] == start - 1:
+            if over and over[-1][1] + window >= start:
                 over[-1][1] = start
                 over[-1][2] = max(over[-1][2], flashes)
             else:
@@ -108,7 +108,7 @@ def main():
     at = counts.index(worst) / fps if counts else 0.0
     verdict = "FAIL" if over else "pass"
     print(f"{verdict}: {len(per_frame)} frames at {fps:g} fps; most flashes in one second: {worst} "
-          f"(window from {at:.2f} s); windows over {args.limit}: {sum(l - f + 1 for f, l, _ in over)}")
+          f"(window from {at:.2f} s); windows over {args.limit}: {sum(c > args.limit for c in counts)}")
     return 1 if over else 0
 
 
