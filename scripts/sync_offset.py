@@ -11,9 +11,9 @@ kicks at 47-49.5 s and on the odd bar lines 201-209 s). For each hit:
 - video: the onset of the hit in the video's sound (the 1 ms step from 0.03 s before the hit to
   0.1 s after it where the peak of the next 4 ms stands highest above the level of the 20 ms
   before), and the first frame within -0.04 .. +0.3 s whose mean relative luminance changes (as a
-  fraction of the brighter frame) by at least half the largest change there, out of a steady
-  picture, and keeps it for the next frame; the offset is the time of that frame (frame / fps,
-  when it goes on screen) minus the onset.
+  fraction of the brighter frame) by 0.15 or more, out of a steady picture, and keeps it for the
+  next frame; the offset is the time of that frame (frame / fps, when it goes on screen) minus
+  the onset.
 - live: the hit is heard at its music time after the music started. The offset is the wall time
   (taken just before the frame's swap) of the first frame whose show time reaches the hit, minus
   the music time; the first changed frame found as in a video is listed beside it where there
@@ -40,18 +40,15 @@ ONSET_BEFORE = 0.03
 
 def first_change(times, luminance, hit):
     """Index of the first frame near `hit` that changes the mean luminance, relative to the
-    brighter of the frames compared, by at least half the largest such change there, out of a
-    steady picture, and whose next frame holds the change (one-frame blips are the random glitch,
-    keyed to nothing); None when nothing changes by MIN_CHANGE."""
+    brighter of the frames compared, by MIN_CHANGE or more, out of a steady picture, and whose
+    next frame holds the change (one-frame blips are the random glitch, keyed to nothing); None
+    when there is no such frame."""
     def change(a, b):
         return abs(luminance[b] - luminance[a]) / max(luminance[a], luminance[b], DARKEST)
 
     near = [i for i in range(2, len(times) - 1) if hit - PICTURE_BEFORE <= times[i] <= hit + AFTER]
     held = [min(change(i - 1, i), change(i - 1, i + 1)) - change(i - 2, i - 1) for i in near]
-    if not held or max(held) < MIN_CHANGE:
-        return None
-    threshold = max(held) / 2
-    return next(i for i, c in zip(near, held) if c >= threshold)
+    return next((i for i, c in zip(near, held) if c >= MIN_CHANGE), None)
 
 
 def sound_onset(samples, hit):

@@ -45,16 +45,17 @@ TEST_F(SceneUpdate, ClockAdvancesBySpeedTimesStepAndMatricesFollowTheCurves)
 
 TEST(SceneClock, AWholeShowOfStepsAddsUpWithoutDrift)
 {
-    // 324 s at 60 frames a second: summed naively in single precision the clock would end most
-    // of a unit (1/30 s) away from the sum of its steps.
-    constexpr float kStep = 100.0f / 60.0f;
-    constexpr int kFrames = 324 * 60;
+    // A whole show's worth of steps of a frame clock that jitters around 60 frames a second:
+    // summed naively in single precision these end more than a unit (1/30 s) short.
+    constexpr float kSteps[] = {1.7f, 1.6f, 1.7f, 1.7f};
     Scene scene;
-    for (int frame = 0; frame < kFrames; ++frame) {
-        scene.update(kStep);
+    double exact = 0.0;
+    for (int frame = 0; exact < 9720.0; ++frame) {
+        const float step = kSteps[frame % 4];
+        scene.update(step);
+        exact += Scene::kSceneUnitsPerStep * step;
     }
-    const double exact = static_cast<double>(Scene::kSceneUnitsPerStep * kStep) * kFrames;
-    EXPECT_NEAR(scene.time, exact, 0.002);
+    EXPECT_NEAR(scene.time, exact, 0.004);
 }
 
 TEST_F(SceneUpdate, WithoutAShowCameraParentTheCallersMatrixStays)
