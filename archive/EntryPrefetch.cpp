@@ -21,7 +21,7 @@ EntryPrefetch::EntryPrefetch(const std::vector<EmbeddedArchive>& images)
         ArchiveEntry entry;
         while (reader.next(entry) == ArchiveReader::Step::Entry) {
             if (!entry.isDirectory()) {
-                slots_.push_back(Slot{image, entry.name});
+                slots_.push_back(Slot{image, entry.name, State::Waiting, {}});
             }
         }
     }
