@@ -92,6 +92,7 @@ void Demo::startFrom(float seconds)
     if (seconds <= 0.0f) {
         return;
     }
+    showClock_ = seconds;
     frame_.showTime = seconds;
     for (const PartRow& row : showParts()) {
         if (row.kind == PartKind::Scene) {

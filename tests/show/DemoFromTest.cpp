@@ -100,16 +100,17 @@ FirstFrame firstFrameFrom(float seconds)
     return first;
 }
 
-TEST(DemoFrom, At150SecondsTheMusicLevelsAndScenesStandWhereAFullRunHasThem)
+TEST(DemoFrom, InTheSecondDropTheMusicLevelsAndScenesStandWhereAFullRunHasThem)
 {
-    constexpr float kFrom = 150.0f;
+    // A second into the second drop: the half bar before 150 s is silent, so its levels say nothing.
+    constexpr float kFrom = 151.0f;
     const FirstFrame first = firstFrameFrom(kFrom);
     const size_t fromFrame = static_cast<size_t>(kFrom) * kFrequency;
     const std::vector<int16_t> straight = soundtrackFromTheStart(fromFrame + kHeardFrames);
 
     EXPECT_EQ(first.showTime, kFrom);
 
-    // Levels from the very first frame: those of the 20 ms of music before 150 s.
+    // Levels from the very first frame: those of the 20 ms of music before the start.
     const int16_t* before = straight.data() + (fromFrame - kLevelWindowFrames) * 2;
     EXPECT_GT(first.left, 0);
     EXPECT_NEAR(first.left, peakLevel(before, kLevelWindowFrames, 0), 2);
@@ -124,10 +125,10 @@ TEST(DemoFrom, At150SecondsTheMusicLevelsAndScenesStandWhereAFullRunHasThem)
         music.push_back(expected);
         difference.push_back(first.heard[i] - expected);
     }
-    ASSERT_GT(rms(music), 500.0) << "the music plays at 150 s";
+    ASSERT_GT(rms(music), 500.0) << "the music plays at the start";
     EXPECT_LT(rms(difference), 0.05 * rms(music));
 
-    // Every scene part ran for the whole 150 s: 30 scene units a second. The part that is off
+    // Every scene part ran from the show's start: 30 scene units a second. The part that is off
     // never updates.
     for (const PartRow& row : showParts()) {
         const float time = first.sceneTimes[partIndex(row.part)];
