@@ -1,5 +1,5 @@
 #pragma once
-// 500 lit unit cubes that fall and tumble in front of the camera (part 12). Each cube keeps a
+// 500 lit unit cubes that fall and tumble in front of the camera (the cube-rain part). Each cube keeps a
 // translation in scene units, a rotation in turns about X, Y and Z, and a scale that is kept but
 // never applied. update() takes the frame step in hundredths of a second.
 #include <GL/gl.h>

@@ -26,10 +26,10 @@ public:
     void setLevels(int left, int right);
     void update(float dt);
 
-    void drawVariant1(); // parts 0 and 16; sets its own additive blending
-    void drawVariant2(); // part 14; blends as the caller set
-    void drawVariant3(); // part 15; blends as the caller set
-    void drawBars();     // part 13; moves the bars three steps
+    void drawVariant1(); // sets its own additive blending
+    void drawVariant2(); // blends as the caller set
+    void drawVariant3(); // blends as the caller set
+    void drawBars();     // moves the bars three steps
 
     // One step of every bar at bar speed v; a bar beyond +-3 moving outward turns back.
     void moveBars(float v);

@@ -95,7 +95,7 @@ TEST_F(CubeRainList, BuildingTwiceKeepsTheFirstListAndTheDestructorDeletesIt)
 }
 
 // Under back-face culling every face of the cube still shows from outside: each triangle winds
-// counter-clockwise about its face's normal, as the lit and culled cubes of part 12 need.
+// counter-clockwise about its face's normal, as the lit and culled cubes of the rain need.
 TEST_F(CubeRainList, EveryFaceFacesOutward)
 {
     CubeRain rain;
