@@ -1,5 +1,6 @@
 #include "show/capture/VideoEncoder.hpp"
 
+#include <initializer_list>
 #include <vector>
 
 namespace tovnik {
@@ -12,67 +13,20 @@ EncoderStart VideoEncoder::open(const std::string& path, int width, int height, 
     const std::string rate = std::to_string(fps);
     const std::string frequency = std::to_string(sampleRate);
     const std::string audioInput = "pipe:" + std::to_string(EncoderProcess::kSecondInputDescriptor);
-    const std::vector<std::string> arguments = {
-        "ffmpeg",
-        "-hide_banner",
-        "-loglevel",
-        "error",
-        "-nostdin",
-        "-y",
-        // Both inputs are raw and fully described: ffmpeg must not wait for seconds of one input
-        // while the other's pipe is full.
-        "-probesize",
-        "32",
-        "-analyzeduration",
-        "0",
-        "-thread_queue_size",
-        "64",
-        "-f",
-        "rawvideo",
-        "-pix_fmt",
-        "rgb24",
-        "-video_size",
-        size,
-        "-framerate",
-        rate,
-        "-i",
-        "pipe:0",
-        "-probesize",
-        "32",
-        "-analyzeduration",
-        "0",
-        "-thread_queue_size",
-        "64",
-        "-f",
-        "s16le",
-        "-ar",
-        frequency,
-        "-ac",
-        "2",
-        "-i",
-        audioInput,
-        "-map",
-        "0:v",
-        "-map",
-        "1:a",
-        "-vf",
-        "vflip",
-        "-c:v",
-        "libx264",
-        "-preset",
-        "veryfast",
-        "-crf",
-        "18",
-        "-pix_fmt",
-        "yuv420p",
-        "-c:a",
-        "aac",
-        "-b:a",
-        "192k",
-        "-movflags",
-        "+faststart",
-        path,
+    // Both inputs are raw and fully described: ffmpeg must not wait for seconds of one input while
+    // the other's pipe is full.
+    const std::vector<std::string> rawInput = {"-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "64"};
+    std::vector<std::string> arguments = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    const auto add = [&arguments](std::initializer_list<std::string> words) {
+        arguments.insert(arguments.end(), words);
     };
+    arguments.insert(arguments.end(), rawInput.begin(), rawInput.end());
+    add({"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate", rate, "-i", "pipe:0"});
+    arguments.insert(arguments.end(), rawInput.begin(), rawInput.end());
+    add({"-f", "s16le", "-ar", frequency, "-ac", "2", "-i", audioInput});
+    add({"-map", "0:v", "-map", "1:a", "-vf", "vflip"});
+    add({"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"});
+    add({"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", path});
     const EncoderStart result = process_.start(arguments);
     started_ = result == EncoderStart::Started;
     frameBytes_ = static_cast<size_t>(width) * height * 3;
