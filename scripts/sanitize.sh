@@ -8,4 +8,4 @@ cmake --preset fuzz > build-fuzz.configure.log 2>&1 || { cat build-fuzz.configur
 cmake --build --preset fuzz --parallel "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --preset fuzz --parallel "$(nproc)"
+ctest --preset fuzz --timeout 900 --parallel "$(nproc)"

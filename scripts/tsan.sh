@@ -7,4 +7,4 @@ bash scripts/install-deps.sh
 cmake --preset tsan > build-tsan.configure.log 2>&1 || { cat build-tsan.configure.log; exit 1; }
 cmake --build --preset tsan --parallel "$(nproc)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-ctest --preset tsan --parallel "$(nproc)"
+ctest --preset tsan --timeout 900 --parallel "$(nproc)"

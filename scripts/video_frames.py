@@ -27,7 +27,7 @@ def relative_luminance(r, g, b):
 def frame_rate(video):
     out = subprocess.run(
         ["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=avg_frame_rate",
-         "-of", "json", video], capture_output=True, text=True, check=True).stdout
+         "-of", "json", video], stdin=subprocess.DEVNULL, capture_output=True, text=True, check=True).stdout
     num, den = json.loads(out)["streams"][0]["avg_frame_rate"].split("/")
     return float(num) / float(den)
 
@@ -38,7 +38,7 @@ def luminance_grids(video, width, height):
     size = width * height * 3
     with subprocess.Popen(
             ["ffmpeg", "-v", "error", "-i", video, "-an", "-vf", f"scale={width}:{height}:flags=area",
-             "-pix_fmt", "rgb24", "-f", "rawvideo", "-"], stdout=subprocess.PIPE) as ffmpeg:
+             "-pix_fmt", "rgb24", "-f", "rawvideo", "-"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE) as ffmpeg:
         while True:
             data = ffmpeg.stdout.read(size)
             if len(data) < size:
@@ -53,7 +53,7 @@ def mono_samples(video, rate):
     """The video's sound as signed 16-bit mono samples at `rate` Hz, from the video's start."""
     out = subprocess.run(
         ["ffmpeg", "-v", "error", "-i", video, "-vn", "-ac", "1", "-ar", str(rate), "-f", "s16le", "-"],
-        capture_output=True, check=True).stdout
+        stdin=subprocess.DEVNULL, capture_output=True, check=True).stdout
     samples = array.array("h")
     samples.frombytes(out[:len(out) // 2 * 2])
     return samples

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,7 +25,7 @@ std::pair<int, std::string> runWithEnvironment(const std::string& environment, c
     const auto errors = dir / "stderr.txt";
     const std::string command =
         "env " + environment + " " + buildProgram(program) + " > /dev/null 2> " + errors.string();
-    const int status = std::system(command.c_str());
+    const int status = tovnik::test::runCommand(command);
     std::ifstream in(errors);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return {status, text};
