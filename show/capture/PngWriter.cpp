@@ -54,12 +54,20 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     putChunk(file, "IDAT", packed);
     putChunk(file, "IEND", {});
 
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    // Written under a name of its own and renamed once whole, so no cut-off picture is ever left
+    // under the name asked for.
+    const std::string partial = path + ".partial";
+    std::FILE* out = std::fopen(partial.c_str(), "wb");
     if (out == nullptr) {
         return false;
     }
     const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    return std::fclose(out) == 0 && written;
+    const bool closed = std::fclose(out) == 0;
+    if (written && closed && std::rename(partial.c_str(), path.c_str()) == 0) {
+        return true;
+    }
+    std::remove(partial.c_str());
+    return false;
 }
 
 } // namespace tovnik
