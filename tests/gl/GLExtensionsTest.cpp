@@ -106,7 +106,7 @@ TEST_F(GLExtensionsTest, MissingMultitextureIsSaidOnce)
             loadGLExtensions(noEntryPoints);
             loadGLExtensions(noEntryPoints);
             loadGLExtensions(noEntryPoints);
-            std::exit(0);
+            std::_Exit(0); // what was said is all this run is for: no teardown, no exit-time checks
         },
         testing::ExitedWithCode(0), testing::Truly(saidOnce));
 }

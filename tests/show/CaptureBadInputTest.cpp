@@ -26,6 +26,10 @@ TEST(CaptureBadInput, CommandLines)
         cases.push_back({arguments, arguments, {}});
     }
     expectCleanRefusals(kCapture, "tovnik-capture", cases);
+
+    const std::string help = commandOutput(kCapture + " --help; echo \"status $?\"");
+    EXPECT_EQ(help.rfind("usage: tovnik-capture [--size WxH]", 0), 0u) << help;
+    EXPECT_NE(help.find("status 0"), std::string::npos) << help;
 }
 
 TEST(CaptureBadInput, OutputsItCannotWrite)
