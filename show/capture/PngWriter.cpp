@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace tovnik {
 namespace {
@@ -63,10 +65,14 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     }
     const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
     const bool closed = std::fclose(out) == 0;
-    if (written && closed && std::rename(partial.c_str(), path.c_str()) == 0) {
-        return true;
+    std::error_code failure;
+    if (written && closed) {
+        std::filesystem::rename(partial, path, failure); // replaces an older picture, on Windows too
+        if (!failure) {
+            return true;
+        }
     }
-    std::remove(partial.c_str());
+    std::filesystem::remove(partial, failure);
     return false;
 }
 
