@@ -95,13 +95,22 @@ for at in 60 160; do
   else
     rgb "$linux" "$work/linux.rgb"
     rgb "$windows_frame" "$work/windows.rgb"
+    # mingw's sinf and cosf differ from glibc's in the last bit for some angles: a bone turns by a
+    # sliver of a pixel and a pixel on a triangle's edge can change. A few such pixels pass; a real
+    # fault (another time, a missing layer, other colours) changes thousands.
     # cmp -l: the offset and both values (octal) of every byte that differs.
-    { cmp -l "$work/linux.rgb" "$work/windows.rgb" || true; } | awk -v at="$at" '
+    if summary=$({ cmp -l "$work/linux.rgb" "$work/windows.rgb" || true; } | awk -v at="$at" -v limit=100 '
       function octal(text,   i, value) { for (i = 1; i <= length(text); i++) value = value * 8 + substr(text, i, 1); return value }
       { d = octal($2) - octal($3); if (d < 0) d = -d; if (d > max) max = d
-        pixel = int(($1 - 1) / 3); if (!(pixel in pixels)) { pixels[pixel] = 1; n++ } }
-      END { printf "frame at %s s: %d of 307200 pixels differ, largest channel difference %d\n", at, n, max }'
-    fail "frame at $at s differs from the native capture's"
+        pixel = int(($1 - 1) / 3)
+        if (!(pixel in pixels)) { pixels[pixel] = 1; if (++n <= 8) where = where sprintf(" (%d, %d)", pixel % 640, int(pixel / 640)) } }
+      END { printf "frame at %s s: %d of 307200 pixels differ from the native capture'"'"'s (at most %d may), largest channel difference %d; at%s%s\n",
+              at, n, limit, max, where, (n > 8 ? " ..." : "")
+            exit (n > limit ? 1 : 0) }'); then
+      pass "$summary"
+    else
+      fail "$summary"
+    fi
   fi
 done
 # Frame, show time and both levels of every frame (the frame's milliseconds are wall time).
