@@ -3,10 +3,10 @@
 #include "archive/EmbeddedImages.hpp"
 #include "archive/EntryPrefetch.hpp"
 #include "display/GLWindow.hpp"
-#include "effects/Overlays.hpp"
 #include "gl/GLExtensions.hpp"
 #include "music/MusicPlayer.hpp"
 #include "scene/Scene.hpp"
+#include "show/FrameClear.hpp"
 #include "show/MillisecondClock.hpp"
 #include "show/ShowEffects.hpp"
 
@@ -43,7 +43,7 @@ Demo::~Demo() { shutdown(); }
 bool Demo::init()
 {
     // The content does not depend on the window: a worker extracts it while the window opens.
-    EntryPrefetch prefetch({dataImage(), musicImage()});
+    EntryPrefetch prefetch({content(), musicImage()});
     window_ = std::make_unique<GLWindow>();
     if (!window_->open("tovnik", 0, 0, options_.width, options_.height, 32, options_.fullscreen, options_.vsync,
                        options_.windowKind)) {
@@ -71,12 +71,14 @@ bool Demo::init()
     return true;
 }
 
+EmbeddedArchive Demo::content() const { return options_.content.data != nullptr ? options_.content : dataImage(); }
+
 void Demo::loadScenes()
 {
     scenes_ = std::make_unique<Scene[]>(kPartCount);
     const std::vector<const PartRow*> rows = scenesInLoadOrder();
     for (const PartRow* row : rows) {
-        scenes_[partIndex(row->part)].load(dataImage(), row->sceneFile);
+        scenes_[partIndex(row->part)].load(content(), row->sceneFile);
     }
     for (const PartRow* row : rows) {
         scenes_[partIndex(row->part)].speed = 1.0f;
@@ -125,7 +127,8 @@ void Demo::drawFrame()
     frame_.showTime = static_cast<float>(showClock_);
     // The clear follows this frame's time, so a cut in the clear lands on the same frame as the
     // parts that change with it.
-    clearForFrame();
+    clearMode_ = chooseClearMode(frame_.showTime);
+    clearFrame(clearMode_);
     glitch_.update(clock_->frameStep, frame_.showTime, *music_);
 
     const PartContext context{frame_, *effects_, glitch_};
@@ -148,23 +151,6 @@ void Demo::drawFrame()
     clock_->frameDrawn(timeGetTime());
     if (pumpMessage()) {
         quitRequested_ = true;
-    }
-}
-
-void Demo::clearForFrame()
-{
-    switch (chooseClearMode(frame_.showTime)) {
-    case ClearMode::ColourAndDepth: window_->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); break;
-    case ClearMode::Trail: trailOverlay(); break;
-    case ClearMode::Burn:
-        window_->clear(GL_DEPTH_BUFFER_BIT);
-        burnOverlay();
-        break;
-    case ClearMode::Tint:
-        window_->clear(GL_DEPTH_BUFFER_BIT);
-        tintOverlay();
-        break;
-    case ClearMode::Nothing: break;
     }
 }
 

@@ -2,6 +2,7 @@
 // The show: owns the window, the music, the frame clock, one scene per part, the effects and the
 // part schedule; init() builds them in start-up order, run() is the main loop, the destructor tears
 // everything down while the GL context still exists. Show time is in seconds.
+#include "archive/Archive.hpp"
 #include "base/Random.hpp"
 #include "display/GLWindow.hpp"
 #include "show/FrameClock.hpp"
@@ -33,6 +34,12 @@ struct DemoOptions {
     // start there together; the effects start as they do at 0.
     float from = 0.0f;
     bool mute = false;
+    // Time scale of every frame step: the show clock and the scene clocks advance by the frame
+    // clock's step times this (1 plays the show at its own pace).
+    float speed = 1.0f;
+    // The data image (scene files and textures) the show loads its content from; none given, the
+    // one built into the program.
+    EmbeddedArchive content;
     // Music through the offline output, which plays only what the owner pulls each frame through
     // music().audio().pull() (capture, tests); otherwise through the audio device.
     bool offlineAudio = false;
@@ -57,6 +64,8 @@ public:
     float showTime() const { return frame_.showTime; }
     // The frame being drawn (or the last one drawn, once run() has returned).
     const FrameTime& frame() const { return frame_; }
+    // How the frame being drawn began: chosen from its own show time.
+    ClearMode clearMode() const { return clearMode_; }
     unsigned int framesDrawn() const { return framesDrawn_; }
     bool isPartActive(Part part) const { return schedule_.isPartActive(part, frame_.showTime); }
 
@@ -66,13 +75,13 @@ public:
     const Glitch& glitch() const { return glitch_; }
 
 private:
+    EmbeddedArchive content() const;
     void loadScenes();
     void startFrom(float seconds);
     void drawFrame();
-    void clearForFrame();
     void shutdown();
     // The frame step of this frame times speed, in hundredths of a second.
-    float scaledStep() const { return clock_ ? clock_->frameStep * speed_ : 0.0f; }
+    float scaledStep() const { return clock_ ? clock_->frameStep * options_.speed : 0.0f; }
 
     // Starts the show's random sequence from its program-start state before any member draws from it,
     // so that every Demo in a process draws what the first one did.
@@ -80,8 +89,8 @@ private:
         RandomRestart() { seedShowRandom(RandomGenerator::kStartSeed); }
     } randomRestart_;
     DemoOptions options_;
-    float speed_ = 1.0f;
     FrameTime frame_;
+    ClearMode clearMode_ = ClearMode::ColourAndDepth;
     // The show clock in seconds, summed in double precision so that a whole show of steps adds up
     // exactly; frame_.showTime is its single-precision reading.
     double showClock_ = 0.0;

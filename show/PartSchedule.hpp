@@ -36,7 +36,7 @@ enum class ClearMode : int {
     Nothing,        // the last frame stays as it is
 };
 
-// The clear mode for a frame, from the previous frame's show time.
+// The clear mode for a frame at this show time.
 ClearMode chooseClearMode(float showTime);
 
 } // namespace tovnik

@@ -37,7 +37,11 @@ public:
         if (options_.statsPath.empty()) {
             return true;
         }
-        stats_.reset(std::fopen(options_.statsPath.c_str(), "w"));
+        if (std::filesystem::is_directory(options_.statsPath)) {
+            std::fprintf(console_, "tovnik-capture: cannot write %s: it is a folder\n", options_.statsPath.c_str());
+            return false;
+        }
+        stats_.reset(std::fopen(partialStatsPath().c_str(), "w"));
         if (!stats_) {
             std::fprintf(console_, "tovnik-capture: cannot write %s\n", options_.statsPath.c_str());
             return false;
@@ -57,7 +61,9 @@ public:
         case tovnik::EncoderStart::NotFound:
             std::fprintf(console_, "tovnik-capture: --video needs ffmpeg, and there is none on the PATH\n");
             return false;
-        case tovnik::EncoderStart::Failed: std::fprintf(console_, "tovnik-capture: cannot start ffmpeg\n"); return false;
+        case tovnik::EncoderStart::Failed:
+            std::fprintf(console_, "tovnik-capture: cannot start ffmpeg\n");
+            return false;
         }
         pixels_.resize(static_cast<size_t>(options_.width) * options_.height * 3);
         return true;
@@ -69,18 +75,44 @@ public:
         frameStart_ = Clock::now();
     }
 
-    // False when the video could not be written.
-    bool finish()
+    // Ends the outputs of a capture whose show ran (showRan) or could not start. The video and the
+    // statistics stay only when the show ran and every output was written whole; otherwise neither
+    // is left behind, and the reason has been said. False when the capture failed.
+    bool finish(bool showRan)
     {
-        if (!video_) {
-            return true;
+        bool whole = showRan && !shotFailed_;
+        if (video_) {
+            std::fprintf(console_, "\n");
+            if (!video_->close() || videoFailed_) {
+                std::fprintf(console_, "tovnik-capture: ffmpeg could not write %s\n", options_.videoPath.c_str());
+                whole = false;
+            }
+            if (!whole) {
+                std::error_code ignored;
+                std::filesystem::remove(options_.videoPath, ignored);
+            }
         }
-        std::fprintf(console_, "\n");
-        if (!video_->close() || videoFailed_) {
-            std::fprintf(console_, "tovnik-capture: ffmpeg could not write %s\n", options_.videoPath.c_str());
-            return false;
+        if (stats_) {
+            const bool written = std::fflush(stats_.get()) == 0 && std::ferror(stats_.get()) == 0;
+            const bool closed = std::fclose(stats_.release()) == 0;
+            if (!written || !closed) {
+                std::fprintf(console_, "tovnik-capture: cannot write %s\n", options_.statsPath.c_str());
+                whole = false;
+            }
+            std::error_code failure;
+            if (whole) {
+                std::filesystem::rename(partialStatsPath(), options_.statsPath, failure);
+                if (failure) {
+                    std::fprintf(console_, "tovnik-capture: cannot write %s: %s\n", options_.statsPath.c_str(),
+                                 failure.message().c_str());
+                    whole = false;
+                }
+            }
+            if (!whole) {
+                std::filesystem::remove(partialStatsPath(), failure);
+            }
         }
-        return true;
+        return whole;
     }
 
     // False once the capture is over: the time asked for is reached, or the video failed.
@@ -114,6 +146,9 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    // The statistics are written under this name and take their own when the capture ends whole.
+    std::string partialStatsPath() const { return options_.statsPath + ".partial"; }
 
     // The samples heard while frame `frame` is on screen: from frame / fps to (frame + 1) / fps.
     void playFrameAudio(const tovnik::Demo& demo, unsigned int frame)
@@ -171,6 +206,8 @@ private:
         const std::string path = (std::filesystem::path(options_.outDir) / name).string();
         if (!tovnik::writePng(path, options_.width, options_.height, topDown)) {
             std::fprintf(console_, "tovnik-capture: cannot write %s\n", path.c_str());
+            shotFailed_ = true;
+            goOn_ = false;
         }
     }
 
@@ -183,6 +220,7 @@ private:
     std::unique_ptr<tovnik::VideoEncoder> video_;
     std::vector<uint8_t> pixels_;
     bool videoFailed_ = false;
+    bool shotFailed_ = false;
     bool goOn_ = true;
     int shownPermille_ = -1;
 };
@@ -205,17 +243,25 @@ std::FILE* traceToFile(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::printf("usage: tovnik-capture [--size WxH] [--fps N] [--from SECONDS] [--until SECONDS] "
+                    "[--at SECONDS]... [--out DIR] [--stats FILE.csv] [--video FILE.mp4] [--log FILE]\n");
+        return 0;
+    }
     std::string error;
     const auto options = tovnik::parseCaptureOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "tovnik-capture: %s\n", error.c_str());
-        std::fprintf(stderr, "usage: tovnik-capture [--size WxH] [--fps N] [--from SECONDS] [--until SECONDS] "
-                             "[--at SECONDS]... [--out DIR] [--stats FILE.csv] [--video FILE.mp4] [--log FILE]\n");
+        std::fprintf(stderr, "tovnik-capture: %s (--help lists the options)\n", error.c_str());
         return 2;
     }
     if (!options->at.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(options->outDir, ignored);
+        std::error_code failure;
+        std::filesystem::create_directories(options->outDir, failure);
+        if (failure || !std::filesystem::is_directory(options->outDir)) {
+            std::fprintf(stderr, "tovnik-capture: cannot write pictures into %s: %s\n", options->outDir.c_str(),
+                         failure ? failure.message().c_str() : "not a folder");
+            return 1;
+        }
     }
     tovnik::chooseCaptureVideoDriver();
 
@@ -232,7 +278,7 @@ int main(int argc, char** argv)
         return 1;
     }
     tovnik::driveMillisecondClock(0);
-    int status = 1;
+    bool showRan = false;
     {
         tovnik::DemoOptions demoOptions;
         demoOptions.fullscreen = false;
@@ -246,15 +292,13 @@ int main(int argc, char** argv)
         if (demo.init()) {
             capture.start();
             demo.run();
-            status = 0;
+            showRan = true;
         } else if (console != stderr) {
             std::fprintf(console, "tovnik-capture: the show could not start; its messages are in %s\n",
                          options->logPath.c_str());
         }
     }
-    if (!capture.finish()) {
-        status = 1;
-    }
+    const int status = capture.finish(showRan) ? 0 : 1;
     SDL_Quit();
     return status;
 }

@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace tovnik {
 namespace {
@@ -54,12 +56,24 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     putChunk(file, "IDAT", packed);
     putChunk(file, "IEND", {});
 
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    // Written under a name of its own and renamed once whole, so no cut-off picture is ever left
+    // under the name asked for.
+    const std::string partial = path + ".partial";
+    std::FILE* out = std::fopen(partial.c_str(), "wb");
     if (out == nullptr) {
         return false;
     }
     const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    return std::fclose(out) == 0 && written;
+    const bool closed = std::fclose(out) == 0;
+    std::error_code failure;
+    if (written && closed) {
+        std::filesystem::rename(partial, path, failure); // replaces an older picture, on Windows too
+        if (!failure) {
+            return true;
+        }
+    }
+    std::filesystem::remove(partial, failure);
+    return false;
 }
 
 } // namespace tovnik

@@ -6,7 +6,8 @@
 
 namespace tovnik {
 
-// rows are given top row first, 3 bytes per pixel.
+// Rows are given top row first, 3 bytes per pixel. False when the file could not be written whole;
+// nothing is then left under its name.
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbTopDown);
 
 } // namespace tovnik

@@ -1,9 +1,15 @@
 #include "effects/CubeRain.hpp"
 #include "base/Random.hpp"
+#include "support/Feedback.hpp"
 #include "support/GLTestContext.hpp"
+#include "support/ReferenceMatrix.hpp"
 #include "support/ReferenceRandom.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace tovnik {
 namespace {
@@ -120,6 +126,62 @@ TEST_F(CubeRainList, EveryFaceFacesOutward)
         glTranslatef(-0.5f, -0.5f, -0.5f);
         glCallList(rain.cubeList);
         EXPECT_EQ(readPixel(320, 240)[0], 255);
+    }
+}
+
+// Each cube is drawn at its translation, turned about X, then Y, then Z by its rotation in turns,
+// unscaled, and no cube's placement leaks into the next: every corner of each cube's triangles lands
+// on a corner of its own transformed unit cube, and every such corner is drawn.
+TEST_F(CubeRainList, DrawPlacesEachCubeByItsTranslationAndTurns)
+{
+    CubeRain rain;
+    rain.buildCubeList();
+    rain.allocate(2);
+    rain.cubes[0].translation = {1.0f, 2.0f, -3.0f};
+    rain.cubes[0].rotation = {0.1f, 0.05f, 0.2f};
+    rain.cubes[0].scale = {2.0f, 2.0f, 2.0f};
+    rain.cubes[1].translation = {-4.0f, 0.5f, 1.0f};
+    rain.cubes[1].rotation = {-0.3f, 0.15f, 0.0f};
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-10, 10, -10, 10, -20, 20);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    const auto drawn = test::captureFeedback([&] { rain.draw(); });
+    ASSERT_EQ(drawn.size(), 24u) << "twelve triangles a cube";
+
+    for (int cube = 0; cube < 2; ++cube) {
+        SCOPED_TRACE(cube);
+        const CubeRain::Cube& c = rain.cubes[cube];
+        test::ReferenceMatrix place;
+        place.translate(c.translation.x, c.translation.y, c.translation.z)
+            .rotate(c.rotation.x * 360.0, 1, 0, 0)
+            .rotate(c.rotation.y * 360.0, 0, 1, 0)
+            .rotate(c.rotation.z * 360.0, 0, 0, 1);
+        std::vector<std::array<double, 2>> corners;
+        for (int corner = 0; corner < 8; ++corner) {
+            const auto p = place.apply(corner & 1, (corner >> 1) & 1, (corner >> 2) & 1);
+            corners.push_back({(p[0] / 10 + 1) * 320, (p[1] / 10 + 1) * 240});
+        }
+        std::vector<bool> hit(8, false);
+        for (size_t triangle = 0; triangle < 12; ++triangle) {
+            for (const test::FeedbackVertex& v : drawn[cube * 12 + triangle].vertices) {
+                size_t nearest = 0;
+                for (size_t k = 1; k < 8; ++k) {
+                    if (std::hypot(v.x - corners[k][0], v.y - corners[k][1]) <
+                        std::hypot(v.x - corners[nearest][0], v.y - corners[nearest][1])) {
+                        nearest = k;
+                    }
+                }
+                EXPECT_LT(std::hypot(v.x - corners[nearest][0], v.y - corners[nearest][1]), 0.01)
+                    << "triangle " << triangle << " at " << v.x << ", " << v.y;
+                hit[nearest] = true;
+            }
+        }
+        EXPECT_EQ(std::count(hit.begin(), hit.end(), true), 8);
     }
 }
 

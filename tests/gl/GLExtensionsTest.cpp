@@ -4,7 +4,9 @@
 #include "support/GLTestContext.hpp"
 
 #include <GL/glext.h>
+#include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace tovnik {
@@ -73,8 +75,7 @@ TEST_F(GLExtensionsTest, WithoutMultitextureUnitZeroCoordinatesTakeTheCoreCall)
 
     testing::internal::CaptureStderr();
     loadGLExtensions(noEntryPoints);
-    loadGLExtensions(noEntryPoints);
-    const std::string said = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(textureUnitCount(), 1);
     const GLfloat unitZero[2] = {0.25f, 0.75f};
@@ -89,10 +90,25 @@ TEST_F(GLExtensionsTest, WithoutMultitextureUnitZeroCoordinatesTakeTheCoreCall)
     EXPECT_FLOAT_EQ(current[0], 0.25f);
     EXPECT_FLOAT_EQ(current[1], 0.75f);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    // Said once, however often the entry points are fetched again (the report is process-wide,
-    // so an earlier test of this process may already have said it).
-    const size_t first = said.find("multitexture");
-    EXPECT_EQ(said.find("multitexture", first == std::string::npos ? 0 : first + 1), std::string::npos);
+}
+
+// Said once, however often the entry points are fetched again. The report is process-wide, so the
+// fetches run in a fresh run of this program, where nothing has said it yet.
+TEST_F(GLExtensionsTest, MissingMultitextureIsSaidOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto saidOnce = [](const std::string& said) {
+        const size_t first = said.find("multitexture");
+        return first != std::string::npos && said.find("multitexture", first + 1) == std::string::npos;
+    };
+    EXPECT_EXIT(
+        {
+            loadGLExtensions(noEntryPoints);
+            loadGLExtensions(noEntryPoints);
+            loadGLExtensions(noEntryPoints);
+            std::_Exit(0); // what was said is all this run is for: no teardown, no exit-time checks
+        },
+        testing::ExitedWithCode(0), testing::Truly(saidOnce));
 }
 
 } // namespace

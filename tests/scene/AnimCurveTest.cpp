@@ -153,5 +153,49 @@ TEST(AnimCurve, KeysOutOfOrderNeverCycleForever)
     EXPECT_EQ(curve.evaluate(50), 2.0f);
 }
 
+// A key whose neighbours lie less than 0.0001 apart in time gets a vertical slope (5729578), not
+// the slope between them; a little further apart, the slope between them. The segment after it
+// starts with that slope.
+TEST(AnimCurve, KeysWithCloseNeighboursStartTheirSegmentSteeply)
+{
+    struct Case {
+        float neighbourSpan;
+        float startSlope;
+    };
+    const Case cases[] = {{0.00008f, AnimCurve::kVerticalSlope}, {0.00011f, 2.0f / 0.00011f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.neighbourSpan);
+        const float middle = 0.00005f;
+        const float before = middle - c.neighbourSpan / 2;
+        const float after = middle + c.neighbourSpan / 2;
+        AnimCurve curve = makeCurve({{0, 0, kSmooth, kSmooth},
+                                     {before, 0, kSmooth, kSmooth},
+                                     {middle, 1, kSmooth, kSmooth},
+                                     {after, 2, kSmooth, kSmooth},
+                                     {1, 3, kSmooth, kSmooth}});
+        curve.evaluate((middle + after) / 2);
+        EXPECT_EQ(curve.segmentOrigin, middle);
+        EXPECT_NEAR(curve.cubic[2], c.startSlope, c.startSlope * 1e-3);
+    }
+}
+
+// A key that steps into its value has a control leg of no length in time: the segment ends with
+// the vertical slope instead of a division by zero, and still meets both keys.
+TEST(AnimCurve, AControlLegOfNoLengthEndsTheSegmentVertically)
+{
+    AnimCurve curve = makeCurve({{0, 0, kSmooth, kSmooth}, {10, 10, kStep, kSmooth}});
+    for (const float t : {0.0f, 2.5f, 5.0f, 9.99f}) {
+        EXPECT_TRUE(std::isfinite(curve.evaluate(t))) << t;
+    }
+    const double dx = 10.0;
+    const double dy = 10.0;
+    const double startSlope = curve.cubic[2];
+    EXPECT_NEAR(startSlope, 1.0, 1e-6) << "the smooth leg of the first key";
+    // From a3 = ((m0 + m1) dx - 2 dy) / dx^3.
+    const double endSlope = curve.cubic[0] * dx * dx + 2 * dy / dx - startSlope;
+    EXPECT_NEAR(endSlope, AnimCurve::kVerticalSlope, AnimCurve::kVerticalSlope * 1e-5);
+    EXPECT_EQ(curve.evaluate(10.0f), 10.0f);
+}
+
 } // namespace
 } // namespace tovnik

@@ -395,6 +395,15 @@ TEST_F(MeshTest, SceneDrawsItsTexturedMeshUnderItsTransform)
     EXPECT_TRUE(test::colourNear(readPixel(480, 120), {0, 200, 0}));
     EXPECT_TRUE(test::colourNear(readPixel(160, 360), {0, 0, 200}));
     EXPECT_TRUE(test::colourNear(readPixel(480, 360), {200, 200, 0}));
+
+    // Marked intermediate, as a skin marks the mesh it deforms, the same mesh is no longer drawn.
+    scene.meshes[0].setIntermediate(true);
+    glClear(GL_COLOR_BUFFER_BIT);
+    scene.update(0.0f);
+    scene.draw();
+    for (const auto& [x, y] : {std::pair{160, 120}, std::pair{480, 120}, std::pair{160, 360}, std::pair{480, 360}}) {
+        EXPECT_TRUE(test::colourNear(readPixel(x, y), {0, 0, 0})) << x << ", " << y;
+    }
 }
 
 } // namespace

@@ -27,18 +27,25 @@ TEST_F(SceneUpdate, ClockAdvancesBySpeedTimesStepAndMatricesFollowTheCurves)
     desc.curves.push_back({2, "x", 0, 0, {{0, 0, 2, 2}, {30, 3, 2, 2}}});
     desc.connect(2, 1, qiv::kAttrTranslateX);
     struct Case {
+        float start;
         float speed;
         float step;
         float expectedTime;
     };
-    const Case cases[] = {{1, 0, 15}, {0, 10, 15}, {1, 10, 15 + 0.29999998f * 10}, {2, 5, 15 + 2 * 0.29999998f * 5}};
+    // The factor is the float just below 0.3: a step of 1 from 0 tells the two apart.
+    static_assert(0.29999998f != 0.3f);
+    const Case cases[] = {{15, 1, 0, 15},
+                          {15, 0, 10, 15},
+                          {15, 1, 10, 15 + 0.29999998f * 10},
+                          {15, 2, 5, 15 + 2 * 0.29999998f * 5},
+                          {0, 1, 1, 0.29999998f}};
     for (const Case& c : cases) {
         Scene scene;
         ASSERT_EQ(loadQuietly(scene, qiv::writeScene(desc)), Scene::kLoadOk);
         scene.speed = c.speed;
-        scene.time = 15;
+        scene.time = c.start;
         scene.update(c.step);
-        EXPECT_EQ(scene.time, c.expectedTime) << c.speed << " " << c.step;
+        EXPECT_EQ(scene.time, c.expectedTime) << c.start << " " << c.speed << " " << c.step;
         EXPECT_NEAR(scene.transforms[0].world[12], scene.time / 10, 1e-5f) << "matrices follow the curve";
     }
 }

@@ -1,6 +1,8 @@
-#include "base/Random.hpp"
 #include "show/Demo.hpp"
+#include "base/Random.hpp"
+#include "scene/Scene.hpp"
 #include "show/MillisecondClock.hpp"
+#include "show/ShowEffects.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,10 +13,14 @@ namespace tovnik {
 namespace {
 
 // Runs the show windowed on a driven clock of `msPerFrame` per frame and records each frame's
-// show time; `onFrame` may act on a frame before its swap.
+// show time; `onFrame` may act on a frame before its swap. The run starts at `from` with the
+// given speed and ends after `frames` frames (0: at the end of the show).
 struct DrivenRun {
     std::vector<float> times;
     std::function<void(const Demo&)> onFrame;
+    float from = 0.0f;
+    float speed = 1.0f;
+    unsigned int frames = 0;
 
     void run(uint32_t msPerFrame)
     {
@@ -22,13 +28,15 @@ struct DrivenRun {
         DemoOptions options;
         options.fullscreen = false;
         options.vsync = false;
+        options.from = from;
+        options.speed = speed;
         options.frameDrawn = [this, msPerFrame](const Demo& demo) {
             times.push_back(demo.showTime());
             if (onFrame) {
                 onFrame(demo);
             }
             driveMillisecondClock(static_cast<uint32_t>(demo.framesDrawn() * msPerFrame));
-            return true;
+            return frames == 0 || demo.framesDrawn() < frames;
         };
         {
             Demo demo(std::move(options));
@@ -71,6 +79,96 @@ TEST(Demo, KeyPressEndsTheShowAfterTheCurrentFrame)
     // Events the window itself queued at start-up come first, one per frame; the key follows.
     EXPECT_GE(run.times.size(), 3u);
     EXPECT_LT(run.times.size(), 16u) << "the key, not the end of the show, ended the run";
+}
+
+// Frames 0-4 draw at 80.5 s (tint), frame 5 at 81.5 s, where nothing is cleared: a clear chosen
+// from the previous frame's time would still tint it.
+TEST(Demo, EachFrameClearsByItsOwnShowTime)
+{
+    DrivenRun run;
+    run.from = 80.5f;
+    run.frames = 8;
+    std::vector<ClearMode> modes;
+    run.onFrame = [&modes](const Demo& demo) { modes.push_back(demo.clearMode()); };
+    run.run(1000);
+    ASSERT_EQ(modes.size(), 8u);
+    for (size_t frame = 0; frame < modes.size(); ++frame) {
+        EXPECT_EQ(modes[frame], chooseClearMode(run.times[frame])) << "frame " << frame << " at " << run.times[frame];
+    }
+    EXPECT_EQ(modes[4], ClearMode::Tint);
+    EXPECT_EQ(modes[5], ClearMode::Nothing);
+}
+
+TEST(Demo, SpeedScalesEveryStepOfTheShowAndSceneClocks)
+{
+    struct Outcome {
+        std::vector<float> times;
+        float sceneTime = 0.0f;
+    };
+    auto runAt = [](float speed) {
+        DrivenRun run;
+        run.speed = speed;
+        run.frames = 12;
+        Outcome outcome;
+        run.onFrame = [&outcome](const Demo& demo) { outcome.sceneTime = demo.scene(Part::Blood).time; };
+        run.run(100);
+        outcome.times = run.times;
+        return outcome;
+    };
+    const Outcome plain = runAt(1.0f);
+    const Outcome fast = runAt(2.5f);
+    ASSERT_EQ(plain.times.size(), 12u);
+    ASSERT_EQ(fast.times.size(), 12u);
+    ASSERT_GT(plain.times.back(), 0.5f);
+    for (size_t frame = 0; frame < plain.times.size(); ++frame) {
+        EXPECT_NEAR(fast.times[frame], 2.5f * plain.times[frame], 1e-5) << frame;
+    }
+    // A scene runs 30 units a second of show time, whatever the speed.
+    EXPECT_NEAR(plain.sceneTime, plain.times.back() * 100 * Scene::kSceneUnitsPerStep, 1e-4);
+    EXPECT_NEAR(fast.sceneTime, 2.5f * plain.sceneTime, 1e-4);
+}
+
+// Through the running loop: every scene part's scene advances by each frame's step, the part that is
+// off and the parts without scenes never do; the effect parts open at 70 s draw (the cube rain
+// falls, the bars and the glitch layers turn the noise layers once each per frame they run).
+TEST(Demo, EachPartRunsAsItsKindSays)
+{
+    struct Record {
+        float sceneTimes[kPartCount] = {};
+        float firstCubeHeight = 0.0f;
+        float spin = 0.0f;
+    };
+    Record first;
+    Record last;
+    double steps = 0.0;
+    double layerTurns = 0.0;
+    DrivenRun run;
+    run.from = 70.0f;
+    run.frames = 15;
+    run.onFrame = [&](const Demo& demo) {
+        Record& record = demo.framesDrawn() == 1 ? first : last;
+        for (const PartRow& row : showParts()) {
+            record.sceneTimes[partIndex(row.part)] = demo.scene(row.part).time;
+        }
+        record.firstCubeHeight = demo.effects().cubeRain->cubes[0].translation.y;
+        record.spin = demo.effects().noiseLayers->spin;
+        if (demo.framesDrawn() > 1) {
+            steps += demo.frame().step;
+            layerTurns += demo.frame().dt() * (demo.glitch().rolledOn() ? 2 : 1);
+        }
+    };
+    run.run(100);
+    ASSERT_GT(steps, 0.0);
+    for (const PartRow& row : showParts()) {
+        SCOPED_TRACE(row.name);
+        const float advance = last.sceneTimes[partIndex(row.part)] - first.sceneTimes[partIndex(row.part)];
+        EXPECT_NEAR(advance, row.kind == PartKind::Scene ? steps * Scene::kSceneUnitsPerStep : 0.0, 1e-3);
+        if (row.kind != PartKind::Scene) {
+            EXPECT_EQ(last.sceneTimes[partIndex(row.part)], 0.0f);
+        }
+    }
+    EXPECT_NE(last.firstCubeHeight, first.firstCubeHeight) << "the cube rain ran";
+    EXPECT_NEAR(last.spin - first.spin, layerTurns, 1e-5) << "the bars (and any glitch layers) ran";
 }
 
 TEST(Demo, EveryDemoStartsTheRandomSequenceLikeTheFirst)

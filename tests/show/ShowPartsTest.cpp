@@ -276,6 +276,156 @@ TEST_F(PartRenderer, ScenePartsSetTheirRenderState)
     }
 }
 
+// The first seed (from 1 on) whose first draw of the show's sequence is below 500 or not.
+uint32_t seedWhoseFirstDraw(bool belowScatterLimit)
+{
+    for (uint32_t seed = 1;; ++seed) {
+        if ((test::ReferenceRandom(seed).next() < 500) == belowScatterLimit) {
+            return seed;
+        }
+    }
+}
+
+// The rain falls by the frame's step (hundredths, not seconds) under the offset (0, -5, -75), lit by
+// light 0, and one draw of the sequence a frame decides whether it scatters.
+TEST_F(PartRenderer, CubeRainFallsUnderItsOffsetAndLightAndRollsOnceAFrameToScatter)
+{
+    CubeRain& rain = *stage->effects->cubeRain;
+    for (const bool scatters : {false, true}) {
+        SCOPED_TRACE(scatters ? "a roll below 500" : "a roll of 500 or more");
+        rain.reset();
+        glDisable(GL_LIGHT0);
+        frame() = FrameTime{75.0f, 2.0f, 0, 0};
+        const uint32_t seed = seedWhoseFirstDraw(scatters);
+        seedShowRandom(seed);
+        render(Part::CubeRain);
+
+        test::ReferenceRandom reference(seed);
+        reference.next();
+        if (scatters) {
+            const std::vector<int> place = reference.take(3);
+            EXPECT_FLOAT_EQ(rain.cubes[0].translation.z, place[0] * (1.0f / 32767.0f) * 10.0f);
+            reference.take(6 * 500 - 3);
+        } else {
+            EXPECT_FLOAT_EQ(rain.cubes[0].translation.y, -2.2f);
+            EXPECT_FLOAT_EQ(rain.cubes[499].rotation.x, -0.02f);
+        }
+        EXPECT_EQ(nextShowRandom(), reference.next()) << "one roll, and the scatter's draws when it scatters";
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+        EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        GLfloat modelView[16] = {};
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+        EXPECT_EQ(std::vector<GLfloat>(modelView + 12, modelView + 15), std::vector<GLfloat>({0.0f, -5.0f, -75.0f}));
+    }
+    rain.reset();
+}
+
+// Over a mid-grey frame, one bar of each group along the middle line: the first group adds its
+// colour, the second takes a tenth away, the third is opaque black, and bars 110-114 are not drawn.
+TEST_F(PartRenderer, BarsBrightenDarkenAndBlackenByGroup)
+{
+    NoiseLayers& layers = *stage->effects->noiseLayers;
+    const std::vector<float> positions(layers.barPositions.get(), layers.barPositions.get() + layers.barCount);
+    const std::vector<float> velocities(layers.barVelocities.get(), layers.barVelocities.get() + layers.barCount);
+    struct Case {
+        int bar;
+        float position; // the middle line is 0.05 above
+        int row;        // of that line: 1.5 units away the picture shows +-0.473
+        int grey;
+    };
+    const Case cases[] = {{0, -0.35f, 88, 154}, {64, -0.05f, 240, 115}, {112, 0.10f, 316, 128}, {115, 0.25f, 392, 0}};
+    for (int bar = 0; bar < layers.barCount; ++bar) {
+        layers.barPositions[bar] = 10.0f; // out of sight
+    }
+    for (const Case& c : cases) {
+        layers.barPositions[c.bar] = c.position;
+    }
+    frame() = FrameTime{60.0f, 0.0f, 0, 0}; // no level and no step: the bars stand still
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    render(Part::Bars);
+    for (const Case& c : cases) {
+        uint8_t rgb[3] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(320, c.row, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        EXPECT_NEAR(rgb[1], c.grey, 3) << "bar " << c.bar;
+    }
+    std::copy(positions.begin(), positions.end(), layers.barPositions.get());
+    std::copy(velocities.begin(), velocities.end(), layers.barVelocities.get());
+}
+
+// The layer parts leave the blending of their variant (variant 1 its own additive one, 2 and 3
+// the part's), clamp textures only in variant 2's part, and put the texture matrix back.
+TEST_F(PartRenderer, LayerPartsBlendAndClampAsTheirVariantsNeed)
+{
+    struct Case {
+        Part part;
+        float time;
+        GLenum source, destination;
+        bool clamped;
+    };
+    const Case cases[] = {
+        {Part::LayersUnderScenes, 225.0f, GL_ONE, GL_ONE, false},
+        {Part::GlitchLayers, 145.0f, GL_ONE, GL_ONE, false},
+        {Part::LayersVariant2, 215.0f, GL_SRC_COLOR, GL_DST_COLOR, true},
+        {Part::LayersVariant3, 175.0f, GL_SRC_COLOR, GL_DST_COLOR, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(partRow(c.part).name);
+        frame() = FrameTime{c.time, 1.6f, 40, 50};
+        glBlendFunc(GL_ZERO, GL_ZERO);
+        render(c.part);
+        GLint source = 0;
+        GLint destination = 0;
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        EXPECT_EQ(static_cast<GLenum>(source), c.source);
+        EXPECT_EQ(static_cast<GLenum>(destination), c.destination);
+        EXPECT_EQ(texturesClamped(), c.clamped);
+        GLint wrap = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+        EXPECT_EQ(wrap, c.clamped ? GL_CLAMP : GL_REPEAT) << "the last layer's texture";
+        GLfloat textureMatrix[16] = {};
+        glGetFloatv(GL_TEXTURE_MATRIX, textureMatrix);
+        EXPECT_EQ(textureMatrix[0], 1.0f);
+        EXPECT_EQ(textureMatrix[12], 0.0f);
+        GLint matrixMode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        EXPECT_EQ(matrixMode, GL_MODELVIEW);
+    }
+}
+
+// The streaks draw under an identity projection that the part puts back, at line width 1
+// afterwards, and set the next frame's amplitude from this frame's levels.
+TEST_F(PartRenderer, StreaksRestoreTheProjectionAndFollowTheLevels)
+{
+    glMatrixMode(GL_PROJECTION);
+    GLfloat before[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, before);
+    glMatrixMode(GL_MODELVIEW);
+    frame() = FrameTime{80.05f, 1.6f, 20, 30};
+    render(Part::Streaks);
+    GLfloat after[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, after);
+    EXPECT_EQ(std::vector<GLfloat>(after, after + 16), std::vector<GLfloat>(before, before + 16));
+    GLint matrixMode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    EXPECT_EQ(matrixMode, GL_MODELVIEW);
+    GLint depth = 0;
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    GLfloat lineWidth = 0.0f;
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    EXPECT_EQ(lineWidth, 1.0f);
+    EXPECT_FLOAT_EQ(stage->effects->lineStreaks->amplitude, 20 * 30 * 0.007f);
+    stage->effects->lineStreaks->setAmplitude(ShowEffects::kStreakAmplitude);
+}
+
 TEST_F(PartRenderer, LineStreaksNeverDrawWhileTheirPartIsActive)
 {
     PartSchedule schedule;

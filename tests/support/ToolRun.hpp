@@ -46,6 +46,7 @@ public:
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
     bool mounted() const { return mounted_; }
+    const std::filesystem::path& path() const { return path_; }
     // Takes all but about freeBytes of the room, for outputs smaller than the whole disk.
     void fill(size_t freeBytes)
     {
