@@ -4,6 +4,8 @@
 #include "audio/NullOutput.hpp"
 #include "audio/OfflineOutput.hpp"
 
+#include <utility>
+
 namespace tovnik {
 
 AudioSystem::AudioSystem(bool offline) : offline_(offline) {}
@@ -67,6 +69,11 @@ void AudioSystem::free()
 uint32_t AudioSystem::loadModule(const void* data, size_t size, uint32_t flags)
 {
     return mixer_ ? mixer_->load(data, size, flags) : 0;
+}
+
+uint32_t AudioSystem::loadModule(OpenedModule module, uint32_t flags)
+{
+    return mixer_ ? mixer_->load(std::move(module), flags) : 0;
 }
 
 bool AudioSystem::prebuffer(uint32_t module) { return mixer_ && mixer_->prebuffer(module); }

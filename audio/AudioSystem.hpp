@@ -41,6 +41,8 @@ public:
     // Copies the module; replaces any module loaded before (its handle goes stale). Returns the
     // module's handle, or 0 when not initialised or the bytes are no playable module.
     uint32_t loadModule(const void* data, size_t size, uint32_t flags);
+    // The same for a module opened ahead, which is dropped when not initialised.
+    uint32_t loadModule(OpenedModule module, uint32_t flags);
     bool prebuffer(uint32_t module);
     bool play(uint32_t module);
     // Moves the module to `seconds` from its start (see Mixer::seek).

@@ -15,12 +15,6 @@ constexpr int32_t kRepeatForever = -1;
 constexpr double kSeekLeadInSeconds = 0.5;
 constexpr size_t kSeekBlockFrames = 4096;
 
-// No dither: the same module gives the same samples on every run.
-const openmpt_module_initial_ctl kModuleSettings[] = {
-    {"dither", "0"},
-    {nullptr, nullptr},
-};
-
 } // namespace
 
 Mixer::Mixer(int frequency) : frequency_(frequency), meter_(frequency) {}
@@ -37,15 +31,15 @@ void Mixer::unload()
 
 uint32_t Mixer::load(const void* data, size_t size, uint32_t flags)
 {
-    if (data == nullptr || size == 0) {
+    return load(OpenedModule::open(data, size), flags);
+}
+
+uint32_t Mixer::load(OpenedModule opened, uint32_t flags)
+{
+    if (!opened) {
         return 0;
     }
-    openmpt_module* module =
-        openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-                                           nullptr, nullptr, nullptr, kModuleSettings);
-    if (module == nullptr) {
-        return 0;
-    }
+    openmpt_module* module = opened.release();
     if (flags & kLoop) {
         openmpt_module_set_repeat_count(module, kRepeatForever);
     }

@@ -4,6 +4,7 @@
 // render() on its own thread; everything else is called from the main thread. One mutex keeps the
 // two apart, so a DSP callback is never running once removeDSP has returned.
 #include "audio/LevelMeter.hpp"
+#include "audio/OpenedModule.hpp"
 
 #include <array>
 #include <atomic>
@@ -34,6 +35,8 @@ public:
     // Takes a copy of the module's bytes and replaces any module loaded before. Returns its
     // handle, or 0 when the bytes are not a module libopenmpt can play.
     uint32_t load(const void* data, size_t size, uint32_t flags);
+    // The same for a module opened ahead; 0 for an empty one.
+    uint32_t load(OpenedModule module, uint32_t flags);
     // Decodes the first kPrebufferMs of the module ahead of play.
     bool prebuffer(uint32_t module);
     bool play(uint32_t module);

@@ -1,10 +1,13 @@
 #include "music/MusicPlayer.hpp"
 
 #include "base/Trace.hpp"
+#include "music/ModuleLoader.hpp"
 #include "music/NoiseDSP.hpp"
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace tovnik {
 namespace {
@@ -41,14 +44,29 @@ bool MusicPlayer::load(const EmbeddedArchive& image, const char* name, uint32_t 
     if (!module) {
         return false;
     }
-    return loadModule(module.bytes.release(), module.size, flags);
+    return loadModule(OpenedModule::open(module.bytes.get(), module.size), flags);
+}
+
+bool MusicPlayer::load(ModuleLoader& loader, uint32_t flags)
+{
+    std::optional<OpenedModule> module = loader.take();
+    if (!module) {
+        return false;
+    }
+    return loadModule(std::move(*module), flags);
 }
 
 bool MusicPlayer::loadModule(uint8_t* extracted, uint32_t size, uint32_t flags)
 {
-    music = audio_.loadModule(extracted, size, flags);
+    OpenedModule module = OpenedModule::open(extracted, size);
+    std::free(extracted); // the opened module holds its own copy
+    return loadModule(std::move(module), flags);
+}
+
+bool MusicPlayer::loadModule(OpenedModule module, uint32_t flags)
+{
+    music = audio_.loadModule(std::move(module), flags);
     audio_.prebuffer(music);
-    std::free(extracted); // the audio layer holds its own copy of the module
     // The marker line names the handle, 0 for a module the audio layer refused.
     trace("marker %i\n", static_cast<int>(music));
     return music != 0;

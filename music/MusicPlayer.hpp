@@ -12,6 +12,8 @@
 
 namespace tovnik {
 
+class ModuleLoader;
+
 class MusicPlayer {
 public:
     static constexpr float kMaxDSPStrength = 1.0f;
@@ -26,6 +28,8 @@ public:
     bool load(const EmbeddedArchive& image, const char* name, uint32_t flags);
     // Loads the module from a malloc'd buffer, which it frees once the module is taken.
     bool loadModule(uint8_t* extracted, uint32_t size, uint32_t flags);
+    // Loads the module a loader opened ahead, as load() would the same entry.
+    bool load(ModuleLoader& loader, uint32_t flags);
     // Before play: the music starts `seconds` in, its level already that of the moment before.
     bool seek(float seconds);
     void play();
@@ -48,6 +52,7 @@ public:
     bool dspEnabled = false;
 
 private:
+    bool loadModule(OpenedModule module, uint32_t flags);
     static void noiseDSP(uint32_t dsp, uint32_t module, void* buffer, uint32_t length, void* user);
 
     // What the noise effect reads on the audio thread: a generator of its own, so the show's

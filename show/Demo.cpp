@@ -4,6 +4,7 @@
 #include "archive/EntryPrefetch.hpp"
 #include "display/GLWindow.hpp"
 #include "gl/GLExtensions.hpp"
+#include "music/ModuleLoader.hpp"
 #include "music/MusicPlayer.hpp"
 #include "scene/Scene.hpp"
 #include "show/FrameClear.hpp"
@@ -42,8 +43,10 @@ Demo::~Demo() { shutdown(); }
 
 bool Demo::init()
 {
-    // The content does not depend on the window: a worker extracts it while the window opens.
+    // The content does not depend on the window: workers extract it, and open the module, while
+    // the window opens. The module's loader goes before the prefetch it takes its entry from.
     EntryPrefetch prefetch({content(), musicImage()});
+    ModuleLoader module(musicImage(), kModuleName);
     window_ = std::make_unique<GLWindow>();
     if (!window_->open("tovnik", 0, 0, options_.width, options_.height, 32, options_.fullscreen, options_.vsync,
                        options_.windowKind)) {
@@ -62,7 +65,7 @@ bool Demo::init()
     music_ = std::make_unique<MusicPlayer>(options_.offlineAudio);
     music_->muted = options_.mute;
     music_->init(true, kMusicFrequency, window_->nativeHandle());
-    music_->load(musicImage(), kModuleName, 0);
+    music_->load(module, 0);
     startFrom(options_.from);
 
     clock_ = std::make_unique<FrameClock>();

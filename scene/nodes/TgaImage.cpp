@@ -2,7 +2,7 @@
 
 #include "base/ByteReader.hpp"
 
-#include <utility>
+#include <cstring>
 
 namespace tovnik {
 namespace {
@@ -12,6 +12,20 @@ constexpr size_t kColourMapAndOriginBytes = 9; // bytes 3 to 11, not consulted
 constexpr int kBitsPerByte = 8;
 
 bool acceptedDepth(uint8_t bitsPerPixel) { return bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32; }
+
+// Copies byteCount bytes of kBytes-byte pixels, exchanging each pixel's first and third byte.
+template <size_t kBytes>
+void swapRedAndBlue(const uint8_t* source, uint8_t* target, size_t byteCount)
+{
+    for (size_t i = 0; i < byteCount; i += kBytes) {
+        target[i] = source[i + 2];
+        target[i + 1] = source[i + 1];
+        target[i + 2] = source[i];
+        if constexpr (kBytes == 4) {
+            target[i + 3] = source[i + 3];
+        }
+    }
+}
 
 } // namespace
 
@@ -43,12 +57,13 @@ std::optional<TgaImage> decodeTga(const uint8_t* data, size_t size)
         return image;
     }
     image.pixels.resize(byteCount);
-    reader.bytes(image.pixels.data(), byteCount);
-
-    if (image.bytesPerPixel >= 3) {
-        for (size_t i = 0; i < byteCount; i += static_cast<size_t>(image.bytesPerPixel)) {
-            std::swap(image.pixels[i], image.pixels[i + 2]); // BGR(A) to RGB(A)
-        }
+    const uint8_t* source = reader.current();
+    uint8_t* target = image.pixels.data();
+    // One pass over the pixels: BGR(A) to RGB(A) on the way, 16-bit pixels as they are.
+    switch (image.bytesPerPixel) {
+    case 3: swapRedAndBlue<3>(source, target, byteCount); break;
+    case 4: swapRedAndBlue<4>(source, target, byteCount); break;
+    default: std::memcpy(target, source, byteCount); break;
     }
     return image;
 }

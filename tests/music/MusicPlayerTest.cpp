@@ -1,12 +1,15 @@
 #include "music/MusicPlayer.hpp"
 
 #include "archive/EmbeddedImages.hpp"
+#include "archive/EntryPrefetch.hpp"
 #include "base/Random.hpp"
+#include "music/ModuleLoader.hpp"
 #include "music/NoiseDSP.hpp"
 #include "support/ItModule.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +143,17 @@ TEST_F(MusicPlayerTest, WithoutMusicEverythingFailsQuietlyAndLevelsReadZero)
     };
     const Case cases[] = {
         {"an entry the music image lacks", [](MusicPlayer& p) { return p.load(musicImage(), "no-such-entry.it", 0); }},
+        {"an entry the music image lacks, opened ahead",
+         [](MusicPlayer& p) {
+             ModuleLoader loader(musicImage(), "no-such-entry.it");
+             return p.load(loader, 0);
+         }},
+        {"a loader already taken",
+         [](MusicPlayer& p) {
+             ModuleLoader loader(musicImage(), "g.it");
+             loader.take();
+             return p.load(loader, 0);
+         }},
         {"a corrupt module",
          [](MusicPlayer& p) {
              auto* garbage = static_cast<uint8_t*>(std::malloc(512));
@@ -209,6 +223,35 @@ TEST_F(MusicPlayerTest, FallsBackToTheNullOutputAndStopsOnRequest)
     EXPECT_EQ(left, 0);
     EXPECT_TRUE(player.shutdown());
     EXPECT_FALSE(player.audio().initialised());
+}
+
+// Opened on a worker while the entry prefetch's own worker races it for the same entry, the
+// soundtrack plays sample for sample as the one the player extracts and opens itself.
+TEST_F(MusicPlayerTest, ASoundtrackOpenedAheadPlaysAsOneLoadedInPlace)
+{
+    if (musicImage().size == 0) {
+        GTEST_SKIP() << "this build embeds no music image";
+    }
+    constexpr size_t kSecond = kFrequency;
+    const auto play = [&](bool (*load)(MusicPlayer&)) {
+        MusicPlayer player(true);
+        EXPECT_TRUE(player.init(true, kFrequency, nullptr));
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(load(player));
+        player.play();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "marker 1\nPlaying MP3 1\n");
+        Samples samples(2 * kSecond);
+        player.audio().pull(samples.data(), kSecond);
+        return samples;
+    };
+    const Samples inPlace = play([](MusicPlayer& p) { return p.load(musicImage(), "g.it", 0); });
+    const Samples ahead = play([](MusicPlayer& p) {
+        EntryPrefetch prefetch({musicImage()});
+        ModuleLoader loader(musicImage(), "g.it");
+        return p.load(loader, 0);
+    });
+    EXPECT_NE(std::count(inPlace.begin(), inPlace.end(), int16_t{0}), static_cast<ptrdiff_t>(inPlace.size()));
+    EXPECT_EQ(ahead, inPlace);
 }
 
 TEST_F(MusicPlayerTest, LoadsTheSoundtrackFromTheMusicImage)

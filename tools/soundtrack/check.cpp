@@ -2,9 +2,10 @@
 // dither), whole and as stems (channels muted), and prints its figures: timing of the cue bars,
 // loudness per section, range and true peak, the score's shape (progressions, drum bars), the
 // finale's flicker (the show's left level, the peak of the last 20 ms scaled 0..128, above 30)
-// and the checks of the soundtrack review, each with the figure the review measured before.
+// and the checks of the soundtrack review, each with the figure the review measured before, and how
+// smoothly the left level moves under the show's noise flood (170-180 s).
 // Sections run on the score's bar lines (68, 92, 124 s...). Exits non-zero when the flicker
-// limit fails.
+// limit or the flood's smoothness fails.
 #include "tools/soundtrack/Arranger.hpp"
 #include "tools/soundtrack/AudioMeasure.hpp"
 #include "tools/soundtrack/ItWriter.hpp"
@@ -38,6 +39,14 @@ constexpr size_t kChunk = 32; // render granularity for the bar timing
 constexpr int kCueBars[] = {25, 68, 75, 118, 150};
 constexpr double kEnd = 322.5;
 constexpr double kFinale = 300;
+// The noise flood: a mean frame-to-frame step of the left level at or under 3.5 (and few steps over
+// 8) kept the flood under three flashes a second in the captured video; 4.3 did not.
+constexpr double kFloodFrom = 170;
+constexpr double kFloodTo = 180;
+constexpr double kFloodFps = 30;
+constexpr double kFloodMeanStep = 3.5;
+constexpr int kFloodBigStep = 8;
+constexpr int kFloodBigSteps = 15;
 
 struct ShowSection {
     const char* name;
@@ -367,6 +376,28 @@ int main(int argc, char** argv)
     std::printf("flicker limit (at most 2 a second, on the beats, on at least 1 frame in 10): %s\n",
                 flickerHolds ? "holds" : "FAILS");
 
+    // ---- the noise flood (170-180 s): the show turns a full-screen noise layer by the left level on
+    // every frame, so a level that jumps from frame to frame strobes. Frames at 30 a second, as the
+    // video capture samples it.
+    std::printf("== noise flood level (left level, 170-180 s, frames at %.0f a second)\n", kFloodFps);
+    int lastLevel = leftLevel(mix.left, kFloodFrom);
+    double stepSum = 0;
+    int largestStep = 0, bigSteps = 0, floodFrames = 0;
+    for (int f = 1; kFloodFrom + f / kFloodFps < kFloodTo; ++f, ++floodFrames) {
+        const int level = leftLevel(mix.left, kFloodFrom + f / kFloodFps);
+        const int step = std::abs(level - lastLevel);
+        stepSum += step;
+        largestStep = std::max(largestStep, step);
+        bigSteps += step > kFloodBigStep ? 1 : 0;
+        lastLevel = level;
+    }
+    const double meanStep = stepSum / floodFrames;
+    const bool floodHolds = meanStep <= kFloodMeanStep && bigSteps <= kFloodBigSteps;
+    std::printf("mean step %.2f (<= %.1f; before 7.08), largest %d, steps over %d: %d of %d frames (<= %d; before 90): "
+                "%s\n",
+                meanStep, kFloodMeanStep, largestStep, kFloodBigStep, bigSteps, floodFrames, kFloodBigSteps,
+                floodHolds ? "holds" : "FAILS");
+
     // ---- stems
     const Render bass = render(bytes, channels({"bass"}));
     const Render kickBass = render(bytes, channels({"kick", "bass"}));
@@ -580,5 +611,5 @@ int main(int argc, char** argv)
                    lufs["finale"], earlyMin, lateMax) +
                    fmt("sound ends %.3f s (<= 322.0); ending pads %+.1f dB against the finale's (within 3; before +10)",
                        static_cast<double>(lastSound) / kRate, padEnding - padFinale));
-    return flickerHolds ? 0 : 1;
+    return flickerHolds && floodHolds ? 0 : 1;
 }
