@@ -3,11 +3,13 @@
 # build-windows/tovnik-capture.exe, each one self-contained executable. Installs what is missing,
 # makes the content images with the native tools (in the native build folder, default build),
 # cross-builds SDL2 and libopenmpt once into the cache folder (default .cache/windows), then the
-# programs with the windows preset. TOVNIK_NATIVE_BUILD and TOVNIK_WINDOWS_CACHE name other folders.
+# programs with the windows preset. TOVNIK_NATIVE_BUILD, TOVNIK_WINDOWS_CACHE and TOVNIK_WINDOWS_BUILD
+# name other folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native=$(realpath -m "${TOVNIK_NATIVE_BUILD:-build}")
 cache=$(realpath -m "${TOVNIK_WINDOWS_CACHE:-.cache/windows}")
+windows=$(realpath -m "${TOVNIK_WINDOWS_BUILD:-build-windows}")
 
 bash scripts/install-deps.sh windows
 
@@ -18,7 +20,7 @@ cmake --build "$native" --target tovnik_images --parallel "$(nproc)"
 
 bash scripts/build-windows-libs.sh "$cache"
 
-cmake --preset windows -DTOVNIK_NATIVE_BUILD="$native" -DTOVNIK_WINDOWS_PREFIX="$cache/prefix" \
-  > build-windows.configure.log 2>&1 || { cat build-windows.configure.log; exit 1; }
-cmake --build --preset windows --parallel "$(nproc)"
-ls -l build-windows/tovnik.exe build-windows/tovnik-capture.exe
+cmake --preset windows -B "$windows" -DTOVNIK_NATIVE_BUILD="$native" -DTOVNIK_WINDOWS_PREFIX="$cache/prefix" \
+  > "$windows.configure.log" 2>&1 || { cat "$windows.configure.log"; exit 1; }
+cmake --build "$windows" --parallel "$(nproc)"
+ls -l "$windows/tovnik.exe" "$windows/tovnik-capture.exe"
