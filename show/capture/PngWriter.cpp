@@ -1,10 +1,8 @@
 #include "show/capture/PngWriter.hpp"
 
-#include <zlib.h>
+#include "base/WholeFile.hpp"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <zlib.h>
 
 namespace tovnik {
 namespace {
@@ -56,24 +54,8 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     putChunk(file, "IDAT", packed);
     putChunk(file, "IEND", {});
 
-    // Written under a name of its own and renamed once whole, so no cut-off picture is ever left
-    // under the name asked for.
-    const std::string partial = path + ".partial";
-    std::FILE* out = std::fopen(partial.c_str(), "wb");
-    if (out == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    const bool closed = std::fclose(out) == 0;
-    std::error_code failure;
-    if (written && closed) {
-        std::filesystem::rename(partial, path, failure); // replaces an older picture, on Windows too
-        if (!failure) {
-            return true;
-        }
-    }
-    std::filesystem::remove(partial, failure);
-    return false;
+    std::string reason;
+    return writeWholeFile(path, file, reason);
 }
 
 } // namespace tovnik
