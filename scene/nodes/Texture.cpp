@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -14,6 +15,36 @@ namespace {
 
 constexpr GLint kRgbComponents = 3;
 constexpr GLint kRgbaComponents = 4;
+constexpr const char* kLoadingLine = "Loading Texture... %s\n";
+constexpr const char* kLoadedLine = "Loaded Texture : %s\n";
+
+} // namespace
+
+// A texture object with the size of its image; deleted with the last texture that holds it.
+struct TextureObject {
+    GLuint name = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bytesPerPixel = 0;
+
+    TextureObject(GLuint newName, int32_t newWidth, int32_t newHeight, int32_t newBytesPerPixel)
+        : name(newName), width(newWidth), height(newHeight), bytesPerPixel(newBytesPerPixel)
+    {
+    }
+    TextureObject(const TextureObject&) = delete;
+    TextureObject& operator=(const TextureObject&) = delete;
+    ~TextureObject() { glDeleteTextures(1, &name); }
+};
+
+namespace {
+
+// The texture objects textures hold now, by archive image and file name; used on the GL thread only.
+using SharedKey = std::pair<const uint8_t*, std::string>;
+std::map<SharedKey, std::weak_ptr<const TextureObject>>& sharedTextures()
+{
+    static std::map<SharedKey, std::weak_ptr<const TextureObject>> objects;
+    return objects;
+}
 
 } // namespace
 
@@ -25,18 +56,13 @@ Texture::Texture(const Texture& other)
 {
 }
 
-Texture::~Texture()
-{
-    if (glName != 0) {
-        glDeleteTextures(1, &glName);
-    }
-}
+Texture::~Texture() = default;
 
 void Texture::setFileName(std::string_view name) { fileName = name; }
 
 uint32_t Texture::load()
 {
-    trace("Loading Texture... %s\n", fileName.c_str());
+    trace(kLoadingLine, fileName.c_str());
     loaded = 1;
 
     const ExtractedEntry file = extractEntry(image, fileName.c_str());
@@ -46,7 +72,7 @@ uint32_t Texture::load()
     if (!decode(file.bytes.get(), file.size)) {
         return kLoadRefused;
     }
-    trace("Loaded Texture : %s\n", fileName.c_str());
+    trace(kLoadedLine, fileName.c_str());
     return kLoadOk;
 }
 
@@ -88,13 +114,39 @@ void Texture::upload()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     pixels = std::vector<uint8_t>();
+    object_ = std::make_shared<const TextureObject>(glName, width, height, bytesPerPixel);
+}
+
+bool Texture::takeShared()
+{
+    const auto found = sharedTextures().find(SharedKey(image.data, fileName));
+    if (found == sharedTextures().end()) {
+        return false;
+    }
+    std::shared_ptr<const TextureObject> object = found->second.lock();
+    if (!object) {
+        sharedTextures().erase(found);
+        return false;
+    }
+    trace(kLoadingLine, fileName.c_str());
+    loaded = 1;
+    trace(kLoadedLine, fileName.c_str());
+    width = object->width;
+    height = object->height;
+    bytesPerPixel = object->bytesPerPixel;
+    glName = object->name;
+    object_ = std::move(object);
+    return true;
 }
 
 void Texture::bind()
 {
-    if (loaded == 0) {
+    if (loaded == 0 && !takeShared()) {
         load();
         upload();
+        if (object_ && image.data != nullptr) {
+            sharedTextures()[SharedKey(image.data, fileName)] = object_;
+        }
     }
     if (glName != 0) {
         glEnable(GL_TEXTURE_2D);

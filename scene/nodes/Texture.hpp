@@ -2,7 +2,9 @@
 // One TGA image of an archive image and the GL texture object made from it. Loading is lazy: the
 // first bind extracts the picture, decodes it and uploads it with linear filters and clamping; a
 // failed load is never retried and binds nothing. The decoded pixels are released once GL holds
-// the image: nothing reads them afterwards.
+// the image: nothing reads them afterwards. Textures of the same file of the same archive image
+// share one texture object: a first bind while another holds it takes that object (its trace
+// lines printed as a load prints them), and the object goes when the last holder does.
 #include "archive/Archive.hpp"
 #include "scene/nodes/Node.hpp"
 
@@ -10,11 +12,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tovnik {
+
+struct TextureObject;
 
 class Texture : public Node {
 public:
@@ -38,7 +43,8 @@ public:
     // Makes the GL texture object from the pixels, then releases them: none without pixels, no image
     // for 2-byte pixels.
     void upload();
-    // Loads and uploads on the first call; binds the texture object to the active unit when there is one.
+    // Loads and uploads on the first call, or takes the texture object of the same file when another
+    // texture holds one; binds the texture object to the active unit when there is one.
     void bind();
 
     int loaded = 0;
@@ -49,6 +55,12 @@ public:
     std::string fileName;
     EmbeddedArchive image; // the archive image the picture is extracted from
     GLuint glName = 0;
+
+private:
+    // Takes the texture object another texture of the same file holds; false when none does.
+    bool takeShared();
+
+    std::shared_ptr<const TextureObject> object_; // owns glName; shared with the textures of the same file
 };
 
 } // namespace tovnik
