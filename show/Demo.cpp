@@ -10,6 +10,7 @@
 #include "show/FrameClear.hpp"
 #include "show/MillisecondClock.hpp"
 #include "show/ShowEffects.hpp"
+#include "show/StartupEntries.hpp"
 
 #include <GL/gl.h>
 
@@ -43,9 +44,9 @@ Demo::~Demo() { shutdown(); }
 
 bool Demo::init()
 {
-    // The content does not depend on the window: workers extract it, and open the module, while
-    // the window opens. The module's loader goes before the prefetch it takes its entry from.
-    EntryPrefetch prefetch({content(), musicImage()});
+    // The content does not depend on the window: workers extract it, in the order the scenes will
+    // ask for it, and open the module, while the window opens.
+    const EntryPrefetch prefetch(startupEntries(content()));
     ModuleLoader module(musicImage(), kModuleName);
     window_ = std::make_unique<GLWindow>();
     if (!window_->open("tovnik", 0, 0, options_.width, options_.height, 32, options_.fullscreen, options_.vsync,
