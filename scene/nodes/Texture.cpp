@@ -1,7 +1,7 @@
 #include "scene/nodes/Texture.hpp"
 
 #include "base/Trace.hpp"
-#include "scene/nodes/TgaImage.hpp"
+#include "scene/nodes/TexturePrefetch.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,27 +65,32 @@ uint32_t Texture::load()
     trace(kLoadingLine, fileName.c_str());
     loaded = 1;
 
-    const ExtractedEntry file = extractEntry(image, fileName.c_str());
-    if (!file) {
+    TexturePrefetch* ahead = TexturePrefetch::active();
+    std::optional<DecodedTexture> decoded = ahead != nullptr ? ahead->take(image, fileName) : std::nullopt;
+    if (!decoded) {
+        decoded = TexturePrefetch::loadNow(image, fileName);
+    }
+    if (!decoded->extracted) {
         return kLoadNotExtracted;
     }
-    if (!decode(file.bytes.get(), file.size)) {
+    if (!takeImage(std::move(decoded->image))) {
         return kLoadRefused;
     }
     trace(kLoadedLine, fileName.c_str());
     return kLoadOk;
 }
 
-bool Texture::decode(const uint8_t* data, size_t size)
+bool Texture::decode(const uint8_t* data, size_t size) { return takeImage(decodeTga(data, size)); }
+
+bool Texture::takeImage(std::optional<TgaImage> decoded)
 {
-    std::optional<TgaImage> image = decodeTga(data, size);
-    if (!image) {
+    if (!decoded) {
         return false;
     }
-    width = image->width;
-    height = image->height;
-    bytesPerPixel = image->bytesPerPixel;
-    pixels = std::move(image->pixels);
+    width = decoded->width;
+    height = decoded->height;
+    bytesPerPixel = decoded->bytesPerPixel;
+    pixels = std::move(decoded->pixels);
     return true;
 }
 

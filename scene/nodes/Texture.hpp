@@ -7,12 +7,14 @@
 // lines printed as a load prints them), and the object goes when the last holder does.
 #include "archive/Archive.hpp"
 #include "scene/nodes/Node.hpp"
+#include "scene/nodes/TgaImage.hpp"
 
 #include <GL/gl.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +37,8 @@ public:
     ~Texture() override;
 
     void setFileName(std::string_view name);
-    // "Loading Texture... %s\n", then extraction from `image` and decoding; marks the texture
-    // loaded whatever the outcome.
+    // "Loading Texture... %s\n", then extraction from `image` and decoding (or the image a
+    // TexturePrefetch decoded ahead); marks the texture loaded whatever the outcome.
     uint32_t load();
     // The decoding half of load: takes width, height, depth and R, G, B(, A) pixels from TGA bytes.
     bool decode(const uint8_t* data, size_t size);
@@ -57,6 +59,8 @@ public:
     GLuint glName = 0;
 
 private:
+    // Takes size, depth and pixels of a decoded image; false when there is none.
+    bool takeImage(std::optional<TgaImage> decoded);
     // Takes the texture object another texture of the same file holds; false when none does.
     bool takeShared();
 

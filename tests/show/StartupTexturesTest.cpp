@@ -1,7 +1,6 @@
-// The entries the prefetch extracts at start-up are the ones the scenes ask for, in the order they
-// ask: each scene file in load order, then the textures its first draw loads that no earlier scene
-// loaded.
-#include "show/StartupEntries.hpp"
+// The textures the prefetch decodes at start-up are the ones the scenes' first draws load, in the
+// order they load them, each once.
+#include "show/StartupTextures.hpp"
 #include "archive/EmbeddedImages.hpp"
 #include "scene/Scene.hpp"
 #include "show/ShowParts.hpp"
@@ -17,11 +16,10 @@
 namespace tovnik {
 namespace {
 
-class StartupEntriesTest : public test::GLTestContext {};
+class StartupTexturesTest : public test::GLTestContext {};
 
-TEST_F(StartupEntriesTest, ListsWhatTheScenesAskForInTheOrderTheyAsk)
+TEST_F(StartupTexturesTest, ListsWhatTheScenesLoadInTheOrderTheyLoadIt)
 {
-    const EmbeddedArchive content = dataImage();
     std::vector<const PartRow*> rows;
     for (const PartRow& row : showParts()) {
         if (row.sceneFile != nullptr) {
@@ -31,29 +29,22 @@ TEST_F(StartupEntriesTest, ListsWhatTheScenesAskForInTheOrderTheyAsk)
     std::sort(rows.begin(), rows.end(), [](const PartRow* a, const PartRow* b) { return a->loadOrder < b->loadOrder; });
 
     const std::string loadingLine = "Loading Texture... ";
-    std::vector<std::string> asked;
-    std::set<std::string> texturesLoaded;
+    std::vector<std::string> loaded;
+    std::set<std::string> seen;
     // Every scene stays loaded, as in the show, so a later scene shares the textures of earlier ones.
     std::vector<std::unique_ptr<Scene>> scenes;
     for (const PartRow* row : rows) {
-        asked.emplace_back(row->sceneFile);
         scenes.push_back(std::make_unique<Scene>());
         testing::internal::CaptureStdout();
-        ASSERT_EQ(scenes.back()->load(content, row->sceneFile), Scene::kLoadOk) << row->sceneFile;
+        ASSERT_EQ(scenes.back()->load(dataImage(), row->sceneFile), Scene::kLoadOk) << row->sceneFile;
         std::istringstream trace(testing::internal::GetCapturedStdout());
         for (std::string line; std::getline(trace, line);) {
-            if (line.rfind(loadingLine, 0) == 0 && texturesLoaded.insert(line.substr(loadingLine.size())).second) {
-                asked.push_back(line.substr(loadingLine.size()));
+            if (line.rfind(loadingLine, 0) == 0 && seen.insert(line.substr(loadingLine.size())).second) {
+                loaded.push_back(line.substr(loadingLine.size()));
             }
         }
     }
-
-    std::vector<std::string> listed;
-    for (const EntryRequest& request : startupEntries(content)) {
-        EXPECT_EQ(request.image.data, content.data) << request.name;
-        listed.push_back(request.name);
-    }
-    EXPECT_EQ(listed, asked);
+    EXPECT_EQ(startupTextures(), loaded);
 }
 
 } // namespace
