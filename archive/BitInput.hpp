@@ -22,6 +22,15 @@ struct BitInput {
     {
     }
 
+    // Moves this reader to where `other`, a reader of the same data, stands. Copying only the moving
+    // parts lets a decoding loop keep its own reader in registers.
+    void moveTo(const BitInput& other)
+    {
+        next = other.next;
+        bits = other.bits;
+        count = other.count;
+    }
+
     void refill()
     {
         if (!refillFast()) {
@@ -51,6 +60,8 @@ struct BitInput {
         }
     }
     uint32_t peek16() const { return static_cast<uint32_t>(bits >> 48); }
+    // The next n bits (1 <= n <= 32) as a value, not consumed.
+    uint32_t peek(uint32_t n) const { return static_cast<uint32_t>(bits >> (64 - n)); }
     // The next n bits (n <= 16) as a value, consumed.
     uint32_t take(uint32_t n)
     {

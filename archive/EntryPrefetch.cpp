@@ -11,19 +11,11 @@ std::atomic<EntryPrefetch*> activePrefetch{nullptr};
 
 } // namespace
 
-EntryPrefetch::EntryPrefetch(const std::vector<EmbeddedArchive>& images)
+EntryPrefetch::EntryPrefetch(const std::vector<EntryRequest>& requests)
 {
-    for (const EmbeddedArchive& image : images) {
-        ArchiveReader reader(image.data, image.size);
-        if (!reader.readMainHeader()) {
-            continue;
-        }
-        ArchiveEntry entry;
-        while (reader.next(entry) == ArchiveReader::Step::Entry) {
-            if (!entry.isDirectory()) {
-                slots_.push_back(Slot{image, entry.name, State::Waiting, {}});
-            }
-        }
+    slots_.reserve(requests.size());
+    for (const EntryRequest& request : requests) {
+        slots_.push_back(Slot{request, State::Waiting, {}});
     }
     activePrefetch.store(this);
     worker_ = std::thread([this] { work(); });
@@ -54,7 +46,7 @@ void EntryPrefetch::work()
             }
             slot.state = State::Extracting;
         }
-        ExtractedEntry entry = extractEntryNow(slot.image, slot.name.c_str());
+        ExtractedEntry entry = extractEntryNow(slot.request.image, slot.request.name.c_str());
         {
             const std::lock_guard lock(mutex_);
             slot.entry = std::move(entry);
@@ -68,12 +60,12 @@ ExtractedEntry EntryPrefetch::take(EmbeddedArchive image, const char* name)
 {
     {
         std::unique_lock lock(mutex_);
-        // The first entry of that name is the one an extraction finds.
         for (Slot& slot : slots_) {
-            if (slot.image.data != image.data || !archiveNamesMatch(name, slot.name.c_str())) {
+            if (slot.state == State::Taken || slot.request.image.data != image.data ||
+                !archiveNamesMatch(name, slot.request.name.c_str())) {
                 continue;
             }
-            if (slot.state == State::Waiting || slot.state == State::Taken) {
+            if (slot.state == State::Waiting) {
                 slot.state = State::Taken;
                 break;
             }

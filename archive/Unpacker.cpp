@@ -137,6 +137,8 @@ bool Unpacker::readTables(BitInput& in)
     } else {
         mainTable_.build(lengths.data(), kMainSymbols);
         distanceTable_.build(lengths.data() + kMainSymbols, kDistanceSymbols);
+        mainEntries_.build(mainTable_, main_entry::meaning);
+        distanceEntries_.build(distanceTable_, distance_entry::meaning);
         repeatLengthTable_.build(lengths.data() + kMainSymbols + kDistanceSymbols, kRepeatLengthSymbols);
     }
     previousLengths_ = lengths;
@@ -220,8 +222,17 @@ void Unpacker::copyInOutput(uint32_t length, uint32_t distance)
     } else if (distance == 1) {
         std::memset(d, d[-1], length);
     } else {
-        for (uint32_t i = 0; i < length; ++i) {
+        // The bytes repeat with the period `distance`, and so with its first multiple of at least
+        // eight, from which on they are copied eight at a time into the output's slack.
+        const uint32_t period = distance * ((8 + distance - 1) / distance);
+        const uint32_t head = std::min(length, period);
+        for (uint32_t i = 0; i < head; ++i) {
             d[i] = d[static_cast<int64_t>(i) - distance];
+        }
+        for (uint32_t i = head; i < length; i += 8) {
+            uint8_t chunk[8];
+            std::memcpy(chunk, d + i - period, 8);
+            std::memcpy(d + i, chunk, 8);
         }
     }
     outputCount_ = pos + length;
@@ -229,12 +240,17 @@ void Unpacker::copyInOutput(uint32_t length, uint32_t distance)
 
 namespace {
 
-// The refill near the end of the data works on a copy, so that the decoding loop's bit reader
-// never needs an address and stays in registers.
-[[gnu::noinline]] BitInput refilledSlowly(BitInput in)
+// Copies a match of `length` bytes from `distance` back, kChunk bytes at a time into the output's
+// slack. A distance of at least kChunk means every chunk reads bytes that are final before it writes.
+template <uint32_t kChunk>
+inline void copyForward(uint8_t* d, uint32_t distance, uint32_t length)
 {
-    in.refillSlow();
-    return in;
+    const uint8_t* from = d - distance;
+    for (uint32_t i = 0; i < length; i += kChunk) {
+        uint8_t chunk[kChunk];
+        std::memcpy(chunk, from + i, kChunk);
+        std::memcpy(d + i, chunk, kChunk);
+    }
 }
 
 } // namespace
@@ -242,15 +258,17 @@ namespace {
 template <bool kDirect>
 void Unpacker::decodeLz(BitInput& input)
 {
-    // The hot state lives in locals: stores into the window could otherwise alias the members.
-    BitInput in = input;
+    // The hot state lives in locals: stores into the window could otherwise alias the members. The
+    // bit reader is only ever copied field by field, which keeps it in registers.
+    BitInput in(input.data, input.size);
+    in.moveTo(input);
     uint8_t* const target = kDirect ? output_ : window_.get();
     uint32_t pos = kDirect ? outputCount_ : writePos_;
     // Straight into the output, the count of bytes still to come follows from pos.
     int64_t remaining = remaining_;
     const uint32_t end = unpSize_;
     auto store = [&] {
-        input = in;
+        input.moveTo(in);
         (kDirect ? outputCount_ : writePos_) = pos;
         if constexpr (kDirect) {
             remaining_ = overrun_ ? -1 : static_cast<int64_t>(end) - 1 - pos;
@@ -261,7 +279,7 @@ void Unpacker::decodeLz(BitInput& input)
     while (kDirect ? pos < end : remaining >= 0) {
         // Only near the end of the data can the bits run out.
         if (!in.refillFast()) [[unlikely]] {
-            in = refilledSlowly(in);
+            in.refillSlow();
             if (in.exhausted()) {
                 break;
             }
@@ -277,69 +295,68 @@ void Unpacker::decodeLz(BitInput& input)
                 }
             }
         }
-        uint32_t s = decodeSymbol(in, mainTable_);
-        if (s < kRepeatLastMatch) {
-            target[pos++] = static_cast<uint8_t>(s);
+        uint32_t e = mainEntry(in);
+        if (e < main_entry::kLongMatch) {
+            target[pos++] = static_cast<uint8_t>(main_entry::value(e));
             if constexpr (!kDirect) {
                 --remaining;
                 continue;
             } else {
                 // A refill leaves at least 56 bits, enough for three symbols of at most 15. Only
                 // a match needs the bits topped up for its length and distance.
-                if (pos == end) {
-                    break;
+                if (end - pos < 3) [[unlikely]] {
+                    continue;
                 }
-                s = decodeSymbol(in, mainTable_);
-                if (s < kRepeatLastMatch) {
-                    target[pos++] = static_cast<uint8_t>(s);
-                    if (pos == end) {
-                        break;
-                    }
-                    s = decodeSymbol(in, mainTable_);
-                    if (s < kRepeatLastMatch) {
-                        target[pos++] = static_cast<uint8_t>(s);
+                e = mainEntry(in);
+                if (e < main_entry::kLongMatch) {
+                    target[pos++] = static_cast<uint8_t>(main_entry::value(e));
+                    e = mainEntry(in);
+                    if (e < main_entry::kLongMatch) {
+                        target[pos++] = static_cast<uint8_t>(main_entry::value(e));
                         continue;
                     }
                 }
                 if (!in.refillFast()) {
-                    in = refilledSlowly(in);
+                    in.refillSlow();
                 }
             }
         }
         uint32_t length;
         uint32_t distance;
-        if (s >= kLengthSlotFirst) {
-            const uint32_t slot = s - kLengthSlotFirst;
-            length = kLengthBase[slot] + kLongMatchMinLength + in.take(kLengthBits[slot]);
-            const uint32_t d = decodeSymbol(in, distanceTable_);
-            distance = kDistanceBase[d] + 1 + in.take(kDistanceBits[d]);
+        if (e < main_entry::kShortMatch) {
+            length = main_entry::value(e) + in.take(main_entry::extraBits(e));
+            const uint32_t d = distanceEntry(in);
+            distance = distance_entry::value(d) + in.take(distance_entry::extraBits(d));
             length += (distance >= kFarDistance) + (distance >= kMiddleDistance);
             lastDistance_ = distance;
             lastLength_ = length;
-        } else if (s == kTableSwitch) {
-            BitInput tables = in;
-            readTables(tables);
-            in = tables;
-            if (audioMode_) {
-                break;
-            }
-            continue;
-        } else if (s == kRepeatLastMatch) {
-            length = lastLength_;
-            distance = lastDistance_;
-        } else if (s < kShortMatchFirst) {
-            distance = recentDistances_[(recentIndex_ - (s - kRepeatLastMatch)) & (kRecentDistances - 1)];
-            const uint32_t slot = decodeSymbol(in, repeatLengthTable_);
-            length = kLengthBase[slot] + kRecentMatchMinLength + in.take(kLengthBits[slot]);
-            length += (distance >= kFarDistance) + (distance >= kMiddleDistance) + (distance >= kNearDistance);
-            lastDistance_ = distance;
-            lastLength_ = length;
-        } else {
-            const uint32_t slot = s - kShortMatchFirst;
-            distance = kShortDistanceBase[slot] + 1 + in.take(kShortDistanceBits[slot]);
+        } else if (e < main_entry::kOther) {
+            distance = main_entry::value(e) + in.take(main_entry::extraBits(e));
             length = kShortMatchLength;
             lastDistance_ = distance;
             lastLength_ = length;
+        } else {
+            const uint32_t s = main_entry::value(e);
+            if (s == kTableSwitch) {
+                input.moveTo(in);
+                readTables(input);
+                in.moveTo(input);
+                if (audioMode_) {
+                    break;
+                }
+                continue;
+            }
+            if (s == kRepeatLastMatch) {
+                length = lastLength_;
+                distance = lastDistance_;
+            } else {
+                distance = recentDistances_[(recentIndex_ - (s - kRepeatLastMatch)) & (kRecentDistances - 1)];
+                const uint32_t slot = decodeSymbol(in, repeatLengthTable_);
+                length = kLengthBase[slot] + kRecentMatchMinLength + in.take(kLengthBits[slot]);
+                length += (distance >= kFarDistance) + (distance >= kMiddleDistance) + (distance >= kNearDistance);
+                lastDistance_ = distance;
+                lastLength_ = length;
+            }
         }
         pushDistance(distance);
         if constexpr (kDirect) {
@@ -347,15 +364,11 @@ void Unpacker::decodeLz(BitInput& input)
                 overrun_ = true;
                 break;
             }
-            if (distance >= 8 && distance <= pos) [[likely]] {
-                // Eight bytes at a time into the output's slack; every chunk reads final bytes.
-                uint8_t* d = target + pos;
-                const uint8_t* from = d - distance;
-                for (uint32_t i = 0; i < length; i += 8) {
-                    uint8_t chunk[8];
-                    std::memcpy(chunk, from + i, 8);
-                    std::memcpy(d + i, chunk, 8);
-                }
+            if (distance >= 16 && distance <= pos) [[likely]] {
+                copyForward<16>(target + pos, distance, length);
+                pos += length;
+            } else if (distance >= 8 && distance <= pos) {
+                copyForward<8>(target + pos, distance, length);
                 pos += length;
             } else {
                 outputCount_ = pos;

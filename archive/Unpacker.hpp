@@ -11,6 +11,7 @@
 #include "archive/AudioPredictor.hpp"
 #include "archive/BitInput.hpp"
 #include "archive/DecodeTable.hpp"
+#include "archive/LzEntries.hpp"
 #include "archive/RarFormat.hpp"
 #include "base/FreeDeleter.hpp"
 
@@ -52,6 +53,24 @@ private:
         in.skip(len);
         return table.symbolFor(bits, len);
     }
+    // The next main or distance symbol's entry, consumed.
+    uint32_t mainEntry(BitInput& in) const { return entry(in, mainEntries_, mainTable_, main_entry::meaning); }
+    uint32_t distanceEntry(BitInput& in) const
+    {
+        return entry(in, distanceEntries_, distanceTable_, distance_entry::meaning);
+    }
+    template <typename Meaning>
+    static uint32_t entry(BitInput& in, const LzEntries& entries, const DecodeTable& table, Meaning meaning)
+    {
+        uint32_t e = entries.quick[in.peek(DecodeTable::kQuickBits)];
+        if (e == 0) [[unlikely]] {
+            const uint32_t bits = in.peek16();
+            const uint32_t len = table.lengthFor(bits);
+            e = meaning(table.symbolFor(bits, len)) | len;
+        }
+        in.skip(e & 15);
+        return e;
+    }
     // kDirect: decode into the output buffer (an entry that starts afresh) instead of the window.
     template <bool kDirect>
     void decodeLz(BitInput& in);
@@ -80,6 +99,8 @@ private:
     DecodeTable mainTable_;
     DecodeTable distanceTable_;
     DecodeTable repeatLengthTable_;
+    LzEntries mainEntries_;
+    LzEntries distanceEntries_;
     std::array<DecodeTable, rar::kMaxChannels> channelTables_;
     std::array<uint8_t, rar::kMaxTableSize> previousLengths_{};
 

@@ -7,9 +7,11 @@
 #include "music/ModuleLoader.hpp"
 #include "music/MusicPlayer.hpp"
 #include "scene/Scene.hpp"
+#include "scene/nodes/TexturePrefetch.hpp"
 #include "show/FrameClear.hpp"
 #include "show/MillisecondClock.hpp"
 #include "show/ShowEffects.hpp"
+#include "show/StartupTextures.hpp"
 
 #include <GL/gl.h>
 
@@ -43,9 +45,14 @@ Demo::~Demo() { shutdown(); }
 
 bool Demo::init()
 {
-    // The content does not depend on the window: workers extract it, and open the module, while
-    // the window opens. The module's loader goes before the prefetch it takes its entry from.
-    EntryPrefetch prefetch({content(), musicImage()});
+    // The content does not depend on the window: while the window opens, workers extract the scene
+    // files and decode the textures, each in the order the scenes will ask for them, and open the module.
+    std::vector<EntryRequest> sceneFiles;
+    for (const PartRow* row : scenesInLoadOrder()) {
+        sceneFiles.push_back(EntryRequest{content(), row->sceneFile});
+    }
+    const EntryPrefetch prefetch(sceneFiles);
+    const TexturePrefetch textures(content(), startupTextures());
     ModuleLoader module(musicImage(), kModuleName);
     window_ = std::make_unique<GLWindow>();
     if (!window_->open("tovnik", 0, 0, options_.width, options_.height, 32, options_.fullscreen, options_.vsync,

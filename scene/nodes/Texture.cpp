@@ -1,10 +1,11 @@
 #include "scene/nodes/Texture.hpp"
 
 #include "base/Trace.hpp"
-#include "scene/nodes/TgaImage.hpp"
+#include "scene/nodes/TexturePrefetch.hpp"
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -14,6 +15,36 @@ namespace {
 
 constexpr GLint kRgbComponents = 3;
 constexpr GLint kRgbaComponents = 4;
+constexpr const char* kLoadingLine = "Loading Texture... %s\n";
+constexpr const char* kLoadedLine = "Loaded Texture : %s\n";
+
+} // namespace
+
+// A texture object with the size of its image; deleted with the last texture that holds it.
+struct TextureObject {
+    GLuint name = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bytesPerPixel = 0;
+
+    TextureObject(GLuint newName, int32_t newWidth, int32_t newHeight, int32_t newBytesPerPixel)
+        : name(newName), width(newWidth), height(newHeight), bytesPerPixel(newBytesPerPixel)
+    {
+    }
+    TextureObject(const TextureObject&) = delete;
+    TextureObject& operator=(const TextureObject&) = delete;
+    ~TextureObject() { glDeleteTextures(1, &name); }
+};
+
+namespace {
+
+// The texture objects textures hold now, by archive image and file name; used on the GL thread only.
+using SharedKey = std::pair<const uint8_t*, std::string>;
+std::map<SharedKey, std::weak_ptr<const TextureObject>>& sharedTextures()
+{
+    static std::map<SharedKey, std::weak_ptr<const TextureObject>> objects;
+    return objects;
+}
 
 } // namespace
 
@@ -25,41 +56,41 @@ Texture::Texture(const Texture& other)
 {
 }
 
-Texture::~Texture()
-{
-    if (glName != 0) {
-        glDeleteTextures(1, &glName);
-    }
-}
+Texture::~Texture() = default;
 
 void Texture::setFileName(std::string_view name) { fileName = name; }
 
 uint32_t Texture::load()
 {
-    trace("Loading Texture... %s\n", fileName.c_str());
+    trace(kLoadingLine, fileName.c_str());
     loaded = 1;
 
-    const ExtractedEntry file = extractEntry(image, fileName.c_str());
-    if (!file) {
+    TexturePrefetch* ahead = TexturePrefetch::active();
+    std::optional<DecodedTexture> decoded = ahead != nullptr ? ahead->take(image, fileName) : std::nullopt;
+    if (!decoded) {
+        decoded = TexturePrefetch::loadNow(image, fileName);
+    }
+    if (!decoded->extracted) {
         return kLoadNotExtracted;
     }
-    if (!decode(file.bytes.get(), file.size)) {
+    if (!takeImage(std::move(decoded->image))) {
         return kLoadRefused;
     }
-    trace("Loaded Texture : %s\n", fileName.c_str());
+    trace(kLoadedLine, fileName.c_str());
     return kLoadOk;
 }
 
-bool Texture::decode(const uint8_t* data, size_t size)
+bool Texture::decode(const uint8_t* data, size_t size) { return takeImage(decodeTga(data, size)); }
+
+bool Texture::takeImage(std::optional<TgaImage> decoded)
 {
-    std::optional<TgaImage> image = decodeTga(data, size);
-    if (!image) {
+    if (!decoded) {
         return false;
     }
-    width = image->width;
-    height = image->height;
-    bytesPerPixel = image->bytesPerPixel;
-    pixels = std::move(image->pixels);
+    width = decoded->width;
+    height = decoded->height;
+    bytesPerPixel = decoded->bytesPerPixel;
+    pixels = std::move(decoded->pixels);
     return true;
 }
 
@@ -88,13 +119,39 @@ void Texture::upload()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     pixels = std::vector<uint8_t>();
+    object_ = std::make_shared<const TextureObject>(glName, width, height, bytesPerPixel);
+}
+
+bool Texture::takeShared()
+{
+    const auto found = sharedTextures().find(SharedKey(image.data, fileName));
+    if (found == sharedTextures().end()) {
+        return false;
+    }
+    std::shared_ptr<const TextureObject> object = found->second.lock();
+    if (!object) {
+        sharedTextures().erase(found);
+        return false;
+    }
+    trace(kLoadingLine, fileName.c_str());
+    loaded = 1;
+    trace(kLoadedLine, fileName.c_str());
+    width = object->width;
+    height = object->height;
+    bytesPerPixel = object->bytesPerPixel;
+    glName = object->name;
+    object_ = std::move(object);
+    return true;
 }
 
 void Texture::bind()
 {
-    if (loaded == 0) {
+    if (loaded == 0 && !takeShared()) {
         load();
         upload();
+        if (object_ && image.data != nullptr) {
+            sharedTextures()[SharedKey(image.data, fileName)] = object_;
+        }
     }
     if (glName != 0) {
         glEnable(GL_TEXTURE_2D);

@@ -2,19 +2,26 @@
 // One TGA image of an archive image and the GL texture object made from it. Loading is lazy: the
 // first bind extracts the picture, decodes it and uploads it with linear filters and clamping; a
 // failed load is never retried and binds nothing. The decoded pixels are released once GL holds
-// the image: nothing reads them afterwards.
+// the image: nothing reads them afterwards. Textures of the same file of the same archive image
+// share one texture object: a first bind while another holds it takes that object (its trace
+// lines printed as a load prints them), and the object goes when the last holder does.
 #include "archive/Archive.hpp"
 #include "scene/nodes/Node.hpp"
+#include "scene/nodes/TgaImage.hpp"
 
 #include <GL/gl.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tovnik {
+
+struct TextureObject;
 
 class Texture : public Node {
 public:
@@ -30,15 +37,16 @@ public:
     ~Texture() override;
 
     void setFileName(std::string_view name);
-    // "Loading Texture... %s\n", then extraction from `image` and decoding; marks the texture
-    // loaded whatever the outcome.
+    // "Loading Texture... %s\n", then extraction from `image` and decoding (or the image a
+    // TexturePrefetch decoded ahead); marks the texture loaded whatever the outcome.
     uint32_t load();
     // The decoding half of load: takes width, height, depth and R, G, B(, A) pixels from TGA bytes.
     bool decode(const uint8_t* data, size_t size);
     // Makes the GL texture object from the pixels, then releases them: none without pixels, no image
     // for 2-byte pixels.
     void upload();
-    // Loads and uploads on the first call; binds the texture object to the active unit when there is one.
+    // Loads and uploads on the first call, or takes the texture object of the same file when another
+    // texture holds one; binds the texture object to the active unit when there is one.
     void bind();
 
     int loaded = 0;
@@ -49,6 +57,14 @@ public:
     std::string fileName;
     EmbeddedArchive image; // the archive image the picture is extracted from
     GLuint glName = 0;
+
+private:
+    // Takes size, depth and pixels of a decoded image; false when there is none.
+    bool takeImage(std::optional<TgaImage> decoded);
+    // Takes the texture object another texture of the same file holds; false when none does.
+    bool takeShared();
+
+    std::shared_ptr<const TextureObject> object_; // owns glName; shared with the textures of the same file
 };
 
 } // namespace tovnik

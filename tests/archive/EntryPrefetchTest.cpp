@@ -1,5 +1,6 @@
-// Extraction ahead of need: whatever the order of requests, each gives what an extraction on the
-// caller's thread gives, including repeated, differently spelt, missing and broken entries.
+// Extraction ahead of need: whatever the order of requests, listed or not, each gives what an
+// extraction on the caller's thread gives, including repeated, differently spelt, missing and broken
+// entries.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,10 +41,16 @@ TEST(EntryPrefetch, EveryRequestGetsWhatADirectExtractionGets)
         {"last first", {{&b, "g.it"}, {&b, "broken.bin"}, {&a, "twice.bin"}, {&a, "TEX/WALL.TGA"}, {&a, "scene.qiv"}}},
         {"the same name again", {{&a, "twice.bin"}, {&a, "twice.bin"}, {&a, "scene.qiv"}, {&a, "scene.qiv"}}},
         {"names the image lacks", {{&a, "g.it"}, {&b, "scene.qiv"}, {&a, "nothing"}}},
+        {"asked more often than listed",
+         {{&a, "twice.bin"}, {&a, "twice.bin"}, {&a, "twice.bin"}, {&b, "g.it"}, {&b, "g.it"}}},
     };
+    // What the worker extracts ahead: a name twice (once spelt otherwise) and one the image lacks;
+    // tex\wall.tga and empty.bin are asked for off the list.
+    const std::vector<EntryRequest> listed = {{a, "scene.qiv"}, {a, "twice.bin"},  {a, "TWICE.BIN"},
+                                              {b, "g.it"},      {b, "broken.bin"}, {a, "nothing"}};
     for (const auto& [what, requests] : orders) {
         SCOPED_TRACE(what);
-        const EntryPrefetch prefetch({a, b});
+        const EntryPrefetch prefetch(listed);
         EXPECT_EQ(EntryPrefetch::active(), &prefetch);
         for (const Request& request : requests) {
             const ExtractedEntry direct = extractEntryNow(*request.image, request.name);

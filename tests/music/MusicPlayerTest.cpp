@@ -246,7 +246,7 @@ TEST_F(MusicPlayerTest, ASoundtrackOpenedAheadPlaysAsOneLoadedInPlace)
     };
     const Samples inPlace = play([](MusicPlayer& p) { return p.load(musicImage(), "g.it", 0); });
     const Samples ahead = play([](MusicPlayer& p) {
-        EntryPrefetch prefetch({musicImage()});
+        EntryPrefetch prefetch({{musicImage(), "g.it"}});
         ModuleLoader loader(musicImage(), "g.it");
         return p.load(loader, 0);
     });

@@ -1,11 +1,14 @@
-// Texture upload from decoded TGA bytes, the lazy first bind, copies, and the TEXTURE chunk.
+// Texture upload from decoded TGA bytes, the lazy first bind, sharing by file, copies, and the
+// TEXTURE chunk.
 #include "scene/nodes/Texture.hpp"
+#include "archive/EmbeddedImages.hpp"
 #include "scene/Scene.hpp"
 #include "support/SurfaceBytes.hpp"
 #include "support/SurfaceGLTest.hpp"
 #include "support/TgaBytes.hpp"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace tovnik {
@@ -92,6 +95,55 @@ TEST_F(TextureTest, FirstBindOfAMissingEntryTriesOnceAndBindsNothing)
     EXPECT_EQ(missing.loaded, 1);
     EXPECT_EQ(missing.glName, 0u);
     EXPECT_EQ(boundTextureName(), static_cast<GLint>(previous.glName));
+}
+
+TEST_F(TextureTest, TexturesOfOneFileShareOneUpload)
+{
+    const EmbeddedArchive content = dataImage();
+    const std::vector<uint8_t> contentCopy(content.data, content.data + content.size);
+    const EmbeddedArchive sameBytesElsewhere{contentCopy.data(), content.size, 0};
+    const auto texture = [](EmbeddedArchive image, const char* fileName) {
+        auto made = std::make_unique<Texture>();
+        made->setFileName(fileName);
+        made->image = image;
+        return made;
+    };
+    auto first = texture(content, "noise_hi.tga");
+    auto second = texture(content, "noise_hi.tga");
+    const auto otherFile = texture(content, "black.tga");
+    const auto otherImage = texture(sameBytesElsewhere, "noise_hi.tga");
+
+    testing::internal::CaptureStdout();
+    first->bind();
+    second->bind();
+    otherFile->bind();
+    otherImage->bind();
+    const std::string trace = testing::internal::GetCapturedStdout();
+
+    const std::string noiseLines = "Loading Texture... noise_hi.tga\nLoaded Texture : noise_hi.tga\n";
+    EXPECT_EQ(trace,
+              noiseLines + noiseLines + "Loading Texture... black.tga\nLoaded Texture : black.tga\n" + noiseLines)
+        << "every request prints its lines, shared or not";
+    const GLuint shared = first->glName;
+    ASSERT_NE(shared, 0u);
+    EXPECT_EQ(second->glName, shared) << "the second texture of the file uploaded again";
+    EXPECT_NE(otherFile->glName, shared);
+    EXPECT_NE(otherImage->glName, shared) << "a file of another archive image is another texture";
+    EXPECT_EQ(second->loaded, 1);
+    EXPECT_EQ(second->width, first->width);
+    EXPECT_EQ(second->height, first->height);
+    EXPECT_EQ(second->bytesPerPixel, first->bytesPerPixel);
+    second->bind();
+    EXPECT_EQ(boundTextureName(), static_cast<GLint>(shared));
+
+    first.reset();
+    EXPECT_TRUE(glIsTexture(shared)) << "the first texture took the shared object with it";
+    second.reset();
+    EXPECT_FALSE(glIsTexture(shared)) << "the object outlived every texture of its file";
+    const auto again = texture(content, "noise_hi.tga");
+    again->bind();
+    EXPECT_NE(again->glName, 0u);
+    EXPECT_EQ(boundTextureName(), static_cast<GLint>(again->glName));
 }
 
 TEST_F(TextureTest, CopyOwnsNoTextureObject)
