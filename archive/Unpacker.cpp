@@ -203,6 +203,23 @@ void Unpacker::copyInWindow(uint32_t length, uint32_t distance)
     writePos_ = (dst + length) & kWindowMask;
 }
 
+namespace {
+
+// Copies a match of `length` bytes from `distance` back, kChunk bytes at a time into the output's
+// slack. A distance of at least kChunk means every chunk reads bytes that are final before it writes.
+template <uint32_t kChunk>
+inline void copyForward(uint8_t* d, uint32_t distance, uint32_t length)
+{
+    const uint8_t* from = d - distance;
+    for (uint32_t i = 0; i < length; i += kChunk) {
+        uint8_t chunk[kChunk];
+        std::memcpy(chunk, from + i, kChunk);
+        std::memcpy(d + i, chunk, kChunk);
+    }
+}
+
+} // namespace
+
 // The matches that the decoding loop does not copy itself: those that reach before the entry's
 // first byte and those closer than eight bytes.
 void Unpacker::copyInOutput(uint32_t length, uint32_t distance)
@@ -229,31 +246,10 @@ void Unpacker::copyInOutput(uint32_t length, uint32_t distance)
         for (uint32_t i = 0; i < head; ++i) {
             d[i] = d[static_cast<int64_t>(i) - distance];
         }
-        for (uint32_t i = head; i < length; i += 8) {
-            uint8_t chunk[8];
-            std::memcpy(chunk, d + i - period, 8);
-            std::memcpy(d + i, chunk, 8);
-        }
+        copyForward<8>(d + head, period, length - head);
     }
     outputCount_ = pos + length;
 }
-
-namespace {
-
-// Copies a match of `length` bytes from `distance` back, kChunk bytes at a time into the output's
-// slack. A distance of at least kChunk means every chunk reads bytes that are final before it writes.
-template <uint32_t kChunk>
-inline void copyForward(uint8_t* d, uint32_t distance, uint32_t length)
-{
-    const uint8_t* from = d - distance;
-    for (uint32_t i = 0; i < length; i += kChunk) {
-        uint8_t chunk[kChunk];
-        std::memcpy(chunk, from + i, kChunk);
-        std::memcpy(d + i, chunk, kChunk);
-    }
-}
-
-} // namespace
 
 template <bool kDirect>
 void Unpacker::decodeLz(BitInput& input)
