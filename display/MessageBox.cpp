@@ -5,6 +5,9 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace tovnik {
 namespace {
@@ -21,15 +24,68 @@ bool displayCanShowBoxes()
     return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-} // namespace
+struct Message {
+    MessageKind kind;
+    std::string title;
+    std::string text;
+};
 
-void showMessage(MessageKind kind, const char* title, const char* text)
+struct Holding {
+    std::mutex mutex;
+    int holders = 0;
+    std::vector<Message> waiting;
+};
+
+Holding& holding()
+{
+    static Holding state;
+    return state;
+}
+
+void showNow(MessageKind kind, const char* title, const char* text)
 {
     const Uint32 flags = kind == MessageKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     if (displayCanShowBoxes() && SDL_ShowSimpleMessageBox(flags, title, text, nullptr) == 0) {
         return;
     }
     std::fprintf(stderr, "%s: %s\n", title, text);
+}
+
+} // namespace
+
+void showMessage(MessageKind kind, const char* title, const char* text)
+{
+    Holding& state = holding();
+    {
+        const std::lock_guard lock(state.mutex);
+        if (state.holders > 0) {
+            state.waiting.push_back(Message{kind, title, text});
+            return;
+        }
+    }
+    showNow(kind, title, text);
+}
+
+HeldMessages::HeldMessages()
+{
+    Holding& state = holding();
+    const std::lock_guard lock(state.mutex);
+    ++state.holders;
+}
+
+HeldMessages::~HeldMessages()
+{
+    Holding& state = holding();
+    std::vector<Message> released;
+    {
+        const std::lock_guard lock(state.mutex);
+        if (--state.holders == 0) {
+            released.swap(state.waiting);
+        }
+    }
+    for (const Message& message : released) {
+        showNow(message.kind, message.title.c_str(), message.text.c_str());
+    }
 }
 
 } // namespace tovnik

@@ -1,7 +1,6 @@
 #include "music/MusicPlayer.hpp"
 
 #include "base/Trace.hpp"
-#include "music/ModuleLoader.hpp"
 #include "music/NoiseDSP.hpp"
 
 #include <cstdio>
@@ -47,9 +46,8 @@ bool MusicPlayer::load(const EmbeddedArchive& image, const char* name, uint32_t 
     return loadModule(OpenedModule::open(module.bytes.get(), module.size), flags);
 }
 
-bool MusicPlayer::load(ModuleLoader& loader, uint32_t flags)
+bool MusicPlayer::load(std::optional<OpenedModule> module, uint32_t flags)
 {
-    std::optional<OpenedModule> module = loader.take();
     if (!module) {
         return false;
     }

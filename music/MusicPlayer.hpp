@@ -5,14 +5,14 @@
 // effect runs on the audio thread with a random generator of its own.
 #include "archive/Archive.hpp"
 #include "audio/AudioSystem.hpp"
+#include "audio/OpenedModule.hpp"
 #include "base/Random.hpp"
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace tovnik {
-
-class ModuleLoader;
 
 class MusicPlayer {
 public:
@@ -28,8 +28,9 @@ public:
     bool load(const EmbeddedArchive& image, const char* name, uint32_t flags);
     // Loads the module from a malloc'd buffer, which it frees once the module is taken.
     bool loadModule(uint8_t* extracted, uint32_t size, uint32_t flags);
-    // Loads the module a loader opened ahead, as load() would the same entry.
-    bool load(ModuleLoader& loader, uint32_t flags);
+    // Loads a module opened ahead (ModuleLoader::take), as load() would the same entry; nothing is
+    // an entry that could not be extracted.
+    bool load(std::optional<OpenedModule> module, uint32_t flags);
     // Before play: the music starts `seconds` in, its level already that of the moment before.
     bool seek(float seconds);
     void play();

@@ -3,6 +3,7 @@
 #include "archive/EmbeddedImages.hpp"
 #include "archive/EntryPrefetch.hpp"
 #include "display/GLWindow.hpp"
+#include "display/MessageBox.hpp"
 #include "gl/GLExtensions.hpp"
 #include "music/ModuleLoader.hpp"
 #include "music/MusicPlayer.hpp"
@@ -16,6 +17,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tovnik {
@@ -45,34 +47,40 @@ Demo::~Demo() { shutdown(); }
 
 bool Demo::init()
 {
-    // The content does not depend on the window: while the window opens, workers extract the scene
-    // files and decode the textures, each in the order the scenes will ask for them, and open the module.
-    std::vector<EntryRequest> sceneFiles;
-    for (const PartRow* row : scenesInLoadOrder()) {
-        sceneFiles.push_back(EntryRequest{content(), row->sceneFile});
-    }
-    const EntryPrefetch prefetch(sceneFiles);
-    const TexturePrefetch textures(content(), startupTextures());
-    ModuleLoader module(musicImage(), kModuleName);
-    window_ = std::make_unique<GLWindow>();
-    if (!window_->open("tovnik", 0, 0, options_.width, options_.height, 32, options_.fullscreen, options_.vsync,
-                       options_.windowKind)) {
-        return false;
-    }
+    std::optional<OpenedModule> module;
+    {
+        // The content does not depend on the window: while the window opens, workers extract the
+        // scene files and decode the textures, each in the order the scenes will ask for them, and
+        // open the module. A message the window shows meanwhile waits until they have stopped.
+        const HeldMessages messages;
+        std::vector<EntryRequest> sceneFiles;
+        for (const PartRow* row : scenesInLoadOrder()) {
+            sceneFiles.push_back(EntryRequest{content(), row->sceneFile});
+        }
+        const EntryPrefetch prefetch(sceneFiles);
+        const TexturePrefetch textures(content(), startupTextures());
+        ModuleLoader loader(musicImage(), kModuleName);
+        window_ = std::make_unique<GLWindow>();
+        if (!window_->open("tovnik", 0, 0, options_.width, options_.height, 32, options_.fullscreen, options_.vsync,
+                           options_.windowKind)) {
+            return false;
+        }
 
-    effects_ = std::make_unique<ShowEffects>();
-    loadGLExtensions(glProcAddress);
-    loadScenes();
+        effects_ = std::make_unique<ShowEffects>();
+        loadGLExtensions(glProcAddress);
+        loadScenes();
 
-    setStartupGLState();
-    for (int part = 0; part < kPartCount; ++part) {
-        scenes_[part].draw();
+        setStartupGLState();
+        for (int part = 0; part < kPartCount; ++part) {
+            scenes_[part].draw();
+        }
+        module = loader.take();
     }
 
     music_ = std::make_unique<MusicPlayer>(options_.offlineAudio);
     music_->muted = options_.mute;
     music_->init(true, kMusicFrequency, window_->nativeHandle());
-    music_->load(module, 0);
+    music_->load(std::move(module), 0);
     startFrom(options_.from);
 
     clock_ = std::make_unique<FrameClock>();

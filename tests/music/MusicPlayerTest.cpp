@@ -146,13 +146,13 @@ TEST_F(MusicPlayerTest, WithoutMusicEverythingFailsQuietlyAndLevelsReadZero)
         {"an entry the music image lacks, opened ahead",
          [](MusicPlayer& p) {
              ModuleLoader loader(musicImage(), "no-such-entry.it");
-             return p.load(loader, 0);
+             return p.load(loader.take(), 0);
          }},
         {"a loader already taken",
          [](MusicPlayer& p) {
              ModuleLoader loader(musicImage(), "g.it");
              loader.take();
-             return p.load(loader, 0);
+             return p.load(loader.take(), 0);
          }},
         {"a corrupt module",
          [](MusicPlayer& p) {
@@ -248,7 +248,7 @@ TEST_F(MusicPlayerTest, ASoundtrackOpenedAheadPlaysAsOneLoadedInPlace)
     const Samples ahead = play([](MusicPlayer& p) {
         EntryPrefetch prefetch({{musicImage(), "g.it"}});
         ModuleLoader loader(musicImage(), "g.it");
-        return p.load(loader, 0);
+        return p.load(loader.take(), 0);
     });
     EXPECT_NE(std::count(inPlace.begin(), inPlace.end(), int16_t{0}), static_cast<ptrdiff_t>(inPlace.size()));
     EXPECT_EQ(ahead, inPlace);
