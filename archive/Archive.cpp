@@ -9,7 +9,7 @@
 #include "archive/Crc32.hpp"
 #include "archive/EntryCipher.hpp"
 #include "archive/EntryPrefetch.hpp"
-#include "archive/HugePages.hpp"
+#include "archive/OutputPages.hpp"
 #include "archive/Unpacker.hpp"
 
 namespace tovnik {
@@ -31,12 +31,12 @@ bool sizeIsPlausible(const ArchiveEntry& entry)
     return entry.unpSize <= static_cast<uint64_t>(entry.packedInImage) * 8 * kMaxMatchLength;
 }
 
-// The output buffer. The decoder writes every byte of it once, so huge pages are asked for.
+// The output buffer. The decoder writes every byte of it once, so its pages are readied ahead.
 uint8_t* allocateOutput(uint32_t unpSize)
 {
     const size_t size = size_t{unpSize} + Unpacker::kOutputSlack;
     auto* buffer = static_cast<uint8_t*>(std::malloc(size));
-    adviseHugePages(buffer, size);
+    prepareOutputPages(buffer, size);
     return buffer;
 }
 
