@@ -68,12 +68,18 @@ bool Demo::init()
 
         effects_ = std::make_unique<ShowEffects>();
         loadGLExtensions(glProcAddress);
+        // Start-up draws every mesh once as its display list is built, then every scene once: they
+        // ready the driver's shaders and the textures. The first frame clears what they draw, so a
+        // one-pixel scissor spares rasterizing it.
+        glPushAttrib(GL_SCISSOR_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
         loadScenes();
-
         setStartupGLState();
         for (int part = 0; part < kPartCount; ++part) {
             scenes_[part].draw();
         }
+        glPopAttrib();
         module = loader.take();
     }
 
