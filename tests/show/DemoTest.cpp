@@ -4,6 +4,7 @@
 #include "show/MillisecondClock.hpp"
 #include "show/ShowEffects.hpp"
 
+#include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,17 @@ TEST(Demo, KeyPressEndsTheShowAfterTheCurrentFrame)
     // Events the window itself queued at start-up come first, one per frame; the key follows.
     EXPECT_GE(run.times.size(), 3u);
     EXPECT_LT(run.times.size(), 16u) << "the key, not the end of the show, ended the run";
+}
+
+// Start-up draws through a one-pixel scissor that nobody sees; the frames draw the whole picture.
+TEST(Demo, FramesDrawWithoutTheStartupScissor)
+{
+    DrivenRun run;
+    run.frames = 2;
+    std::vector<GLboolean> scissored;
+    run.onFrame = [&scissored](const Demo&) { scissored.push_back(glIsEnabled(GL_SCISSOR_TEST)); };
+    run.run(1000);
+    EXPECT_EQ(scissored, (std::vector<GLboolean>{GL_FALSE, GL_FALSE}));
 }
 
 // Frames 0-4 draw at 80.5 s (tint), frame 5 at 81.5 s, where nothing is cleared: a clear chosen
