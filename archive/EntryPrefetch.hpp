@@ -5,14 +5,11 @@
 // itself and skipped by the worker, one the worker is decoding is waited for; each listing is handed
 // out once and its bytes leave the prefetch with it. A request off the list is extracted by the
 // caller. The caller's order of requests, and so of everything it prints, stays its own.
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "archive/Archive.hpp"
+#include "base/OrderedWorker.hpp"
 
 namespace tovnik {
 
@@ -39,20 +36,7 @@ public:
     static EntryPrefetch* active();
 
 private:
-    enum class State { Waiting, Extracting, Ready, Taken };
-    struct Slot {
-        EntryRequest request;
-        State state = State::Waiting;
-        ExtractedEntry entry;
-    };
-
-    void work();
-
-    std::vector<Slot> slots_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    bool stopping_ = false;
-    std::thread worker_;
+    OrderedWorker<EntryRequest, ExtractedEntry> worker_;
 };
 
 } // namespace tovnik

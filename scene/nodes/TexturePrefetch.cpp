@@ -11,25 +11,15 @@ std::atomic<TexturePrefetch*> activePrefetch{nullptr};
 
 } // namespace
 
-TexturePrefetch::TexturePrefetch(EmbeddedArchive image, const std::vector<std::string>& fileNames) : image_(image)
+TexturePrefetch::TexturePrefetch(EmbeddedArchive image, const std::vector<std::string>& fileNames)
+    : image_(image),
+      worker_(
+          fileNames, [image](const std::string& fileName) { return loadNow(image, fileName); }, CallerMay::OnlyWait)
 {
-    slots_.reserve(fileNames.size());
-    for (const std::string& fileName : fileNames) {
-        slots_.push_back(Slot{fileName, false, false, {}});
-    }
     activePrefetch.store(this);
-    worker_ = std::thread([this] { work(); });
 }
 
-TexturePrefetch::~TexturePrefetch()
-{
-    activePrefetch.store(nullptr);
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    worker_.join();
-}
+TexturePrefetch::~TexturePrefetch() { activePrefetch.store(nullptr); }
 
 TexturePrefetch* TexturePrefetch::active() { return activePrefetch.load(); }
 
@@ -42,40 +32,13 @@ DecodedTexture TexturePrefetch::loadNow(const EmbeddedArchive& image, const std:
     return DecodedTexture{true, decodeTga(file.bytes.get(), file.size)};
 }
 
-void TexturePrefetch::work()
-{
-    for (Slot& slot : slots_) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (stopping_) {
-                return;
-            }
-        }
-        DecodedTexture decoded = loadNow(image_, slot.fileName);
-        {
-            const std::lock_guard lock(mutex_);
-            slot.decoded = std::move(decoded);
-            slot.ready = true;
-        }
-        ready_.notify_all();
-    }
-}
-
 std::optional<DecodedTexture> TexturePrefetch::take(const EmbeddedArchive& image, const std::string& fileName)
 {
     if (image.data != image_.data) {
         return std::nullopt;
     }
-    std::unique_lock lock(mutex_);
-    for (Slot& slot : slots_) {
-        if (slot.taken || !archiveNamesMatch(fileName.c_str(), slot.fileName.c_str())) {
-            continue;
-        }
-        slot.taken = true;
-        ready_.wait(lock, [&slot] { return slot.ready; });
-        return std::move(slot.decoded);
-    }
-    return std::nullopt;
+    return worker_.take(
+        [&fileName](const std::string& listed) { return archiveNamesMatch(fileName.c_str(), listed.c_str()); });
 }
 
 } // namespace tovnik

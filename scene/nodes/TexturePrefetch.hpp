@@ -6,13 +6,11 @@
 // worker as soon as they are decoded. The textures' order of loads, and so of their trace lines,
 // stays their own.
 #include "archive/Archive.hpp"
+#include "base/OrderedWorker.hpp"
 #include "scene/nodes/TgaImage.hpp"
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tovnik {
@@ -45,21 +43,8 @@ public:
     static DecodedTexture loadNow(const EmbeddedArchive& image, const std::string& fileName);
 
 private:
-    struct Slot {
-        std::string fileName;
-        bool taken = false;
-        bool ready = false;
-        DecodedTexture decoded;
-    };
-
-    void work();
-
     EmbeddedArchive image_;
-    std::vector<Slot> slots_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    bool stopping_ = false;
-    std::thread worker_;
+    OrderedWorker<std::string, DecodedTexture> worker_;
 };
 
 } // namespace tovnik
