@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the tests that cross the audio thread (the audio layer, the music player and its noise
-# effect) with clang and ThreadSanitizer (preset tsan), and runs them.
+# Builds the tests that cross threads (the audio layer, the music player and its noise effect, the
+# start-up's workers) with clang and ThreadSanitizer (preset tsan), and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
