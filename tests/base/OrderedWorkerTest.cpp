@@ -41,10 +41,12 @@ struct GatedJobs {
         const std::lock_guard lock(mutex);
         return made;
     }
+    // Opens the gate a quarter of a second from now: long enough for the caller to be waiting, or
+    // for the worker's owner to have asked it to stop, however busy the machine.
     void openLater()
     {
         opener = std::thread([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
             gate.set_value();
         });
     }
