@@ -11,6 +11,9 @@
 
 namespace tovnik {
 
+// Both kinds of entry keep the code length in their lowest four bits.
+inline constexpr uint32_t kEntryCodeLengthMask = 15;
+
 // Main entries: code length in bits 0-3, extra bits in 4-7, value in 8-23, kind in 24-31. Literals
 // have kind 0, so an entry below kLongMatch is a literal.
 namespace main_entry {
@@ -18,7 +21,6 @@ inline constexpr uint32_t kLongMatch = 1u << 24;  // value: length before its ex
 inline constexpr uint32_t kShortMatch = 2u << 24; // value: distance before its extra bits
 inline constexpr uint32_t kOther = 3u << 24;      // value: the symbol (repeats and the table switch)
 
-inline constexpr uint32_t codeLength(uint32_t e) { return e & 15; }
 inline constexpr uint32_t extraBits(uint32_t e) { return (e >> 4) & 15; }
 inline constexpr uint32_t value(uint32_t e) { return (e >> 8) & 0xFFFF; }
 
@@ -43,7 +45,6 @@ inline constexpr uint32_t meaning(uint32_t symbol)
 
 // Distance entries: code length in bits 0-3, extra bits in 4-8, distance before its extra bits in 9-31.
 namespace distance_entry {
-inline constexpr uint32_t codeLength(uint32_t e) { return e & 15; }
 inline constexpr uint32_t extraBits(uint32_t e) { return (e >> 4) & 31; }
 inline constexpr uint32_t value(uint32_t e) { return e >> 9; }
 

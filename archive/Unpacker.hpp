@@ -53,7 +53,8 @@ private:
         in.skip(len);
         return table.symbolFor(bits, len);
     }
-    // The next main or distance symbol's entry, consumed.
+    // The next main or distance symbol's entry, consumed; one the quick table does not hold comes
+    // from the table's slow path, without its code length.
     uint32_t mainEntry(BitInput& in) const { return entry(in, mainEntries_, mainTable_, main_entry::meaning); }
     uint32_t distanceEntry(BitInput& in) const
     {
@@ -62,13 +63,11 @@ private:
     template <typename Meaning>
     static uint32_t entry(BitInput& in, const LzEntries& entries, const DecodeTable& table, Meaning meaning)
     {
-        uint32_t e = entries.quick[in.peek(DecodeTable::kQuickBits)];
+        const uint32_t e = entries.quick[in.peek(DecodeTable::kQuickBits)];
         if (e == 0) [[unlikely]] {
-            const uint32_t bits = in.peek16();
-            const uint32_t len = table.lengthFor(bits);
-            e = meaning(table.symbolFor(bits, len)) | len;
+            return meaning(decodeSymbol(in, table));
         }
-        in.skip(e & 15);
+        in.skip(e & kEntryCodeLengthMask);
         return e;
     }
     // kDirect: decode into the output buffer (an entry that starts afresh) instead of the window.

@@ -21,13 +21,7 @@ bool displayCanShowBoxes()
     if (driver == nullptr) {
         return desktopExists();
     }
-    if (std::strcmp(driver, "x11") == 0) {
-        return SDL_getenv("DISPLAY") != nullptr;
-    }
-    if (std::strcmp(driver, "wayland") == 0) {
-        return SDL_getenv("WAYLAND_DISPLAY") != nullptr;
-    }
-    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 && driverDisplayExists(driver);
 }
 
 struct Message {

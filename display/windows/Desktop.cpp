@@ -5,4 +5,6 @@ namespace tovnik {
 // Every Windows session that runs a GUI program has its desktop.
 bool desktopExists() { return true; }
 
+bool driverDisplayExists(const char*) { return true; }
+
 } // namespace tovnik
