@@ -152,7 +152,14 @@ fi
 echo "== tovnik.exe: opens, draws, ends on a key"
 win 300 "$windows/tovnik.exe" > "$work/show.out" 2>&1 &
 show_pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^tovnik$' | head -n 1 || true)
+# xdotool ends on an X error when a window vanishes while it looks (Wine and SDL open and close
+# helper windows while the show starts), so it looks again until the window is there, for a minute.
+window=""
+for _ in $(seq 60); do
+  window=$(timeout 10 xdotool search --onlyvisible --name '^tovnik$' 2> /dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 1
+done
 if [ -z "$window" ]; then
   fail "tovnik.exe opened no window"
   kill "$show_pid" 2> /dev/null || true
