@@ -4,8 +4,8 @@
 #include "content/ContentList.hpp"
 #include "gl/RenderState.hpp"
 #include "show/Glitch.hpp"
-#include "show/PartSchedule.hpp"
 #include "show/ShowEffects.hpp"
+#include "show/TimeWindow.hpp"
 
 #include <GL/gl.h>
 
@@ -43,13 +43,6 @@ void resetModelView()
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-}
-
-void resetTextureMatrixToModelView()
-{
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 // The clear colour rises from black to the show's green over 0-26 s and flashes to white over
@@ -216,16 +209,17 @@ void layerSetUp(const PartContext& context)
     context.effects.noiseLayers->update(context.frame.dt());
 }
 
-void layerState()
+// The layer passes' state. Variant 1 blends with (GL_ONE, GL_ONE) and adds a tenth of each of its
+// textures to the picture; variants 2 and 3 blend with (GL_SRC_COLOR, GL_DST_COLOR).
+void layerState(GLenum sourceFactor, GLenum destinationFactor)
 {
     resetModelView();
     glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     disableSphereMap();
-    blendWith(GL_SRC_COLOR, GL_DST_COLOR);
+    blendWith(sourceFactor, destinationFactor);
 }
 
 void layersUnderScenes(const PartContext& context)
@@ -238,7 +232,7 @@ void layersUnderScenes(const PartContext& context)
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     disableSphereMap();
-    glDisable(GL_BLEND);
+    blendWith(GL_ONE, GL_ONE);
     context.effects.noiseLayers->drawVariant1();
 }
 
@@ -272,11 +266,10 @@ void barsPart(const PartContext& context)
     resetModelView();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
-    blendWith(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The bars blend each of their three groups themselves.
     context.effects.noiseLayers->drawBars();
     resetTextureMatrixToModelView();
 }
@@ -287,7 +280,7 @@ void layersVariant2(const PartContext& context)
         return;
     }
     layerSetUp(context);
-    layerState();
+    layerState(GL_SRC_COLOR, GL_DST_COLOR);
     clampTextures(true);
     context.effects.noiseLayers->drawVariant2();
     resetTextureMatrixToModelView();
@@ -301,7 +294,7 @@ void layersVariant3(const PartContext& context)
         return;
     }
     layerSetUp(context);
-    layerState();
+    layerState(GL_SRC_COLOR, GL_DST_COLOR);
     context.effects.noiseLayers->drawVariant3();
     resetTextureMatrixToModelView();
 }
@@ -312,7 +305,7 @@ void glitchLayers(const PartContext& context)
         return;
     }
     layerSetUp(context);
-    layerState();
+    layerState(GL_ONE, GL_ONE);
     context.effects.noiseLayers->drawVariant1();
     resetTextureMatrixToModelView();
 }
@@ -353,6 +346,10 @@ void streaksPart(const PartContext& context)
 
 void noState(const PartContext&) {}
 
+// Part 11 is off and draws nothing; its row keeps the numbering of the parts after it. The line
+// streaks' window 0, 0 keeps their part active only below 1/6 s (frames 0 to 4), before any of its
+// time gates opens, so the streaks never draw: they are switched off by their window alone, and a
+// window over the show brings them back with their gates as they are.
 constexpr std::array<PartRow, kPartCount> kShowParts = {{
     {Part::LayersUnderScenes, "layers under scenes", PartKind::Effect, 0, kWholeShow, nullptr, layersUnderScenes},
     {Part::NoiseFar, "noise_far", PartKind::Scene, 0, kWholeShow, "noise_far.qiv", noiseFarState},
