@@ -10,8 +10,9 @@
 // Chunk readers take the chunk header and its first body byte; the loader guarantees that
 // header.size body bytes follow. A reader returns false when the body does not hold what its kind
 // needs (too short, a negative count, an index out of range) and it made nothing of it; a reference
-// to a node the scene lacks is dropped, as the format allows, and is no failure. The MESH, MATERIAL
-// and TEXTURE readers live in SceneSurfaceChunks.cpp, the others in Scene.cpp.
+// to a node the scene lacks is dropped, as the format allows, and is no failure. The readers and
+// their dispatch table live in ChunkReaders.cpp; they read each body through its description in
+// ChunkBodies.hpp, which the scene writer writes with.
 #include "scene/ChunkFormat.hpp"
 #include "scene/ContentSource.hpp"
 #include "scene/nodes/AnimCurve.hpp"
@@ -131,6 +132,17 @@ public:
     std::vector<std::unique_ptr<Mesh>> deformedMeshes;
 
 private:
+    // First node of nodes with nodeID, or null.
+    template <typename NodeType>
+    static NodeType* findIn(std::deque<NodeType>& nodes, uint32_t nodeID)
+    {
+        for (NodeType& node : nodes) {
+            if (node.nodeID == nodeID) {
+                return &node;
+            }
+        }
+        return nullptr;
+    }
     // False when the type is unknown or its reader refused the body.
     bool dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body, Skipped::Why& why);
 

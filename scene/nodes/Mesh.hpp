@@ -28,10 +28,9 @@ public:
     Mesh& operator=(const Mesh&) = delete;
     ~Mesh() override;
 
-    // Reads a MESH chunk body, writing "vertices: %i\n". False when the body is shorter than its
-    // counts announce, a count is negative, a corner indexes no vertex or a group reaches past the
-    // faces: such a body makes no mesh, so drawing never reads outside the arrays.
-    bool read(const uint8_t* body, size_t size);
+    // True when every corner indexes a vertex and every group lies within the faces, so drawing
+    // never reads outside the arrays (the array sizes follow the counts).
+    bool drawable() const;
 
     // Calls the display list.
     void draw() override;
@@ -53,9 +52,6 @@ public:
     std::vector<int32_t> groupMaterialIDs;
     std::vector<Material*> groupMaterials; // not owned; null until linked
     std::vector<int32_t> groupEnds;
-
-private:
-    bool consistent() const;
 };
 
 } // namespace tovnik

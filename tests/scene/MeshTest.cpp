@@ -62,11 +62,14 @@ qiv::ChunkHeader meshHeader(const std::vector<uint8_t>& body)
 std::unique_ptr<Mesh> readMesh(const MeshShape& shape)
 {
     const std::vector<uint8_t> body = test::meshBody(shape);
-    auto mesh = std::make_unique<Mesh>();
+    std::unique_ptr<Mesh> mesh;
     testing::internal::CaptureStdout();
-    const bool read = mesh->read(body.data(), body.size());
+    {
+        Scene scene; // its trace lines, clearing included, go to the capture
+        EXPECT_TRUE(scene.readChunkMesh(meshHeader(body), body.data()));
+        mesh = scene.meshes.empty() ? std::make_unique<Mesh>() : std::make_unique<Mesh>(scene.meshes[0]);
+    }
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(read);
     return mesh;
 }
 

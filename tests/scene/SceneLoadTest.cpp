@@ -344,6 +344,29 @@ TEST_F(SceneLoad, HierarchyConnectsNoCycleNoStrangerAndOneParentAtATime)
     EXPECT_EQ(scene.transforms[2].world[12], 4.0f);
 }
 
+// A hierarchy body shorter than its counts: the records before the cut link and are traced, the
+// record it cuts keeps the children before the cut, and the body is reported.
+TEST_F(SceneLoad, HierarchyCutShortLinksWhatCameBeforeTheCut)
+{
+    qiv::ChunkWriter file;
+    for (uint32_t id = 1; id <= 4; ++id) {
+        file.chunk(qiv::kChunkTransform, id, "t", qiv::encodeTransform(test::unitTransform(id, "t")));
+    }
+    std::vector<uint8_t> hierarchy = qiv::encodeHierarchy({{1, {2}}, {2, {3, 4}}});
+    hierarchy.resize(hierarchy.size() - 2); // inside the child 4
+    file.chunk(qiv::kChunkHierarchy, 0, "DEFAULTHIERARCHY", hierarchy);
+    Scene scene;
+    std::string trace;
+    ASSERT_EQ(loadQuietly(scene, file.bytes(), &trace), Scene::kLoadDamaged);
+    ASSERT_EQ(scene.skipped().size(), 1u);
+    EXPECT_EQ(scene.skipped()[0].why, Scene::Skipped::Why::BodyRefused);
+    EXPECT_NE(trace.find("1 1 (hello)\n\t + 2 (hello)\n2 2 (hello)\n\t + 3 (hello)\n"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("+ 4"), std::string::npos) << trace;
+    EXPECT_EQ(scene.transforms[1].getParent(), &scene.transforms[0]);
+    EXPECT_EQ(scene.transforms[2].getParent(), &scene.transforms[1]);
+    EXPECT_EQ(scene.transforms[3].getParent(), nullptr);
+}
+
 TEST_F(SceneLoad, DeepHierarchiesLoadUpdateAndDrawWithoutExhaustingTheStack)
 {
     constexpr uint32_t kDepth = 20000;
