@@ -22,6 +22,7 @@
 #include <exception>
 #include <iterator>
 #include <map>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -351,14 +352,14 @@ double lowBandDb(const Samples& s, double from, double to, double maxHz)
     const int bins = static_cast<int>(maxHz * kBlock / kRate);
     std::vector<double> window(kBlock);
     for (size_t i = 0; i < kBlock; ++i) {
-        window[i] = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / kBlock);
+        window[i] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / kBlock);
     }
     double power = 0;
     for (size_t begin = at(from); begin + kBlock <= std::min(at(to), s.size()); begin += kBlock / 2) {
         for (int k = 1; k <= bins; ++k) {
             double re = 0, im = 0;
             for (size_t i = 0; i < kBlock; ++i) {
-                const double phase = 2 * M_PI * k * static_cast<double>(i) / kBlock;
+                const double phase = 2 * std::numbers::pi * k * static_cast<double>(i) / kBlock;
                 re += window[i] * s[begin + i] * std::cos(phase);
                 im -= window[i] * s[begin + i] * std::sin(phase);
             }

@@ -1,5 +1,6 @@
-// The score reader and arranger: notation to cells, ties, rolls, swing, sweeps, ducking, derived
-// parts, a note cut heard in libopenmpt, bar timing in libopenmpt, and the show's module itself
+// The score reader and arranger: notation to cells, ties, rolls, swing, sweeps, ducking (over the
+// song or some bars), derived parts (echoes, ping-pong echoes, chord-aware harmonies, transposed),
+// a note cut heard in libopenmpt, bar timing in libopenmpt, and the show's module itself
 // (repeatable, long enough).
 #include "tools/soundtrack/Arranger.hpp"
 #include "tools/soundtrack/ItWriter.hpp"
