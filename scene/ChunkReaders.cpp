@@ -8,6 +8,7 @@
 #include "base/Trace.hpp"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace tovnik {
@@ -176,6 +177,8 @@ bool Scene::readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* 
         const std::vector<qiv::Influence>& influences = read.body.vertices[v];
         SkinVertex& record = pSkinMap[v];
         record.numInfluences = static_cast<int32_t>(influences.size());
+        record.influenceJoints.reserve(influences.size());
+        record.influenceWeights.reserve(influences.size());
         for (const qiv::Influence& influence : influences) {
             record.influenceJoints.push_back(dynamic_cast<Joint*>(findNodeById(influence.jointID)));
             record.influenceWeights.push_back(influence.weight);
@@ -258,13 +261,14 @@ bool Scene::readChunkMesh(const qiv::ChunkHeader& header, const uint8_t* bytes)
     mesh.numVertices = static_cast<int32_t>(body.positions.size());
     mesh.positions = std::move(body.positions);
     mesh.numFaces = static_cast<int32_t>(body.faces.size());
-    mesh.faceIndices.reserve(body.faces.size() * qiv::kIndicesPerFace);
-    for (const std::array<int32_t, 3>& face : body.faces) {
-        mesh.faceIndices.insert(mesh.faceIndices.end(), face.begin(), face.end());
-    }
-    mesh.cornerNormals.reserve(body.faces.size() * qiv::kIndicesPerFace);
-    for (size_t n = 0; n + 2 < body.cornerNormals.size(); n += 3) {
-        mesh.cornerNormals.push_back({body.cornerNormals[n], body.cornerNormals[n + 1], body.cornerNormals[n + 2]});
+    // The face and normal arrays change only their element type: three values per corner or face.
+    static_assert(sizeof(body.faces[0]) == qiv::kIndicesPerFace * sizeof(int32_t));
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    mesh.faceIndices.resize(body.faces.size() * qiv::kIndicesPerFace);
+    mesh.cornerNormals.resize(body.cornerNormals.size() / 3);
+    if (!body.faces.empty()) {
+        std::memcpy(mesh.faceIndices.data(), body.faces.data(), mesh.faceIndices.size() * sizeof(int32_t));
+        std::memcpy(mesh.cornerNormals.data(), body.cornerNormals.data(), mesh.cornerNormals.size() * sizeof(Vec3));
     }
     mesh.numUVSets = body.numUVSets;
     mesh.uvs = std::move(body.uvs);
