@@ -2,7 +2,6 @@
 
 #include "archive/Archive.hpp"
 #include "archive/EmbeddedImages.hpp"
-#include "archive/EntryPrefetch.hpp"
 #include "base/Random.hpp"
 #include "music/ModuleLoader.hpp"
 #include "music/NoiseDSP.hpp"
@@ -247,7 +246,6 @@ TEST_F(MusicPlayerTest, ASoundtrackOpenedAheadPlaysAsOneLoadedInPlace)
     };
     const Samples inPlace = play([](MusicPlayer& p) { return p.load(openEntry(musicImage(), "g.it"), 0); });
     const Samples ahead = play([](MusicPlayer& p) {
-        EntryPrefetch prefetch({{musicImage(), "g.it"}});
         ModuleLoader loader(musicImage(), "g.it");
         return p.load(loader.take(), 0);
     });
