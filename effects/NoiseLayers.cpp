@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace tovnik {
@@ -98,6 +99,7 @@ NoiseLayers::~NoiseLayers()
 
 void NoiseLayers::setLevels(int left, int right)
 {
+    assert(left >= 0 && left <= kMaxLevel && right >= 0 && right <= kMaxLevel && "output levels are 0..128");
     levelLeft = left;
     levelRight = right;
     level = static_cast<float>((left + right) * kLevelScale);

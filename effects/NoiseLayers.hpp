@@ -14,6 +14,7 @@ class NoiseLayers {
 public:
     static constexpr int kBarCount = 120;
     static constexpr int kAngleCount = 5;
+    static constexpr int kMaxLevel = 128;
 
     // Builds the textures (32 x 32, 8 x 8, 128 x 128), then the bars, then the angles; this order
     // fixes the show's random sequence. Needs a current GL context.

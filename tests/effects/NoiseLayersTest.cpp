@@ -212,6 +212,15 @@ TEST_F(NoiseLayersTest, DrawBarsMovesEveryBarThreeSteps)
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
 }
 
+// Levels outside 0..128 are a caller's mistake: a build with asserts stops at once and says so.
+TEST_F(NoiseLayersTest, LevelsOutsideTheMetersRangeStopADebugBuild)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    NoiseLayers layers;
+    EXPECT_DEBUG_DEATH(layers.setLevels(129, 0), "output levels are 0..128");
+    EXPECT_DEBUG_DEATH(layers.setLevels(0, -1), "output levels are 0..128");
+}
+
 TEST_F(NoiseLayersTest, EachUpdateAdvancesSpinAndEveryAngle)
 {
     NoiseLayers layers;

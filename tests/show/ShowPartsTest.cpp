@@ -267,7 +267,7 @@ TEST_F(PartRenderer, ScenePartsSetTheirRenderState)
         EXPECT_NEAR(colour[0], c.grey, 1e-5);
         EXPECT_NEAR(colour[1], c.grey, 1e-5);
         EXPECT_NEAR(colour[2], c.grey, 1e-5);
-        EXPECT_EQ(texturesClamped(), c.clamp);
+        EXPECT_EQ(textureWrapMode(), c.clamp ? GL_CLAMP : GL_REPEAT);
         GLfloat modelView[16] = {};
         glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
         EXPECT_EQ(modelView[12], 0.0f);
@@ -388,7 +388,7 @@ TEST_F(PartRenderer, LayerPartsBlendAndClampAsTheirVariantsNeed)
         EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
         EXPECT_EQ(static_cast<GLenum>(source), c.source);
         EXPECT_EQ(static_cast<GLenum>(destination), c.destination);
-        EXPECT_EQ(texturesClamped(), c.clamped);
+        EXPECT_EQ(textureWrapMode(), c.clamped ? GL_CLAMP : GL_REPEAT);
         GLint wrap = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
         EXPECT_EQ(wrap, c.clamped ? GL_CLAMP : GL_REPEAT) << "the last layer's texture";
@@ -430,15 +430,13 @@ TEST_F(PartRenderer, StreaksRestoreTheProjectionAndFollowTheLevels)
 
 TEST_F(PartRenderer, LineStreaksNeverDrawWhileTheirPartIsActive)
 {
-    PartSchedule schedule;
-    schedule.fillShowWindows();
     for (float time = 0.0f; time < 1.0f; time += 1.0f / 60.0f) {
         frame().showTime = time;
-        if (schedule.isPartActive(Part::Streaks, time)) {
+        if (isPartActive(Part::Streaks, time)) {
             EXPECT_FALSE(drawsOnBlack(Part::Streaks)) << time;
         }
     }
-    EXPECT_FALSE(schedule.isPartActive(Part::Streaks, 80.0f));
+    EXPECT_FALSE(isPartActive(Part::Streaks, 80.0f));
 }
 
 TEST_F(PartRenderer, ClearColourRamps)
