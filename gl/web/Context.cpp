@@ -264,6 +264,10 @@ void Context::setEnabled(uint32_t capability, bool on)
     if (deferred([capability, on](Context& c) { c.setEnabled(capability, on); })) {
         return;
     }
+    // Enabling colour material takes the current colour again even when it is on already.
+    if (isEnabled(capability) == on && capability != GL_COLOR_MATERIAL) {
+        return;
+    }
     changeState();
     TextureUnitState& unit = units_[activeUnit_];
     switch (capability) {
@@ -886,6 +890,9 @@ void Context::bindTexture(uint32_t target, uint32_t name)
     if (deferred([target, name](Context& c) { c.bindTexture(target, name); })) {
         return;
     }
+    if (units_[activeUnit_].bound == name && textures_.contains(name)) {
+        return;
+    }
     changeState();
     textureObject(name);
     units_[activeUnit_].bound = name;
@@ -919,21 +926,25 @@ void Context::texParameter(uint32_t name, int value)
     if (deferred([name, value](Context& c) { c.texParameter(name, value); })) {
         return;
     }
-    changeState();
     TextureObject& texture = textureObject(units_[activeUnit_].bound);
+    int* stored = name == GL_TEXTURE_MIN_FILTER   ? &texture.minFilter
+                  : name == GL_TEXTURE_MAG_FILTER ? &texture.magFilter
+                  : name == GL_TEXTURE_WRAP_S     ? &texture.wrapS
+                  : name == GL_TEXTURE_WRAP_T     ? &texture.wrapT
+                                                  : nullptr;
+    if (stored == nullptr) {
+        unsupported("texture parameter", name);
+        return;
+    }
+    if (*stored == value) {
+        return;
+    }
+    changeState();
+    *stored = value;
     int webValue = value;
-    switch (name) {
-    case GL_TEXTURE_MIN_FILTER: texture.minFilter = value; break;
-    case GL_TEXTURE_MAG_FILTER: texture.magFilter = value; break;
-    case GL_TEXTURE_WRAP_S:
-    case GL_TEXTURE_WRAP_T:
-        (name == GL_TEXTURE_WRAP_S ? texture.wrapS : texture.wrapT) = value;
-        // WebGL has neither GL_CLAMP nor a border: the programs blend the border in themselves.
-        if (value == GL_CLAMP || value == GL_CLAMP_TO_BORDER) {
-            webValue = GL_CLAMP_TO_EDGE;
-        }
-        break;
-    default: unsupported("texture parameter", name); return;
+    // WebGL has neither GL_CLAMP nor a border: the programs blend the border in themselves.
+    if (value == GL_CLAMP || value == GL_CLAMP_TO_BORDER) {
+        webValue = GL_CLAMP_TO_EDGE;
     }
     backend_.setTextureParameter(texture.backendName, name, webValue);
 }

@@ -44,7 +44,14 @@ struct GLES2Backend::Program {
     bool sent = false;
 };
 
-GLES2Backend::GLES2Backend(const GLES2Functions& gl) : gl_(gl) { gl_.genBuffers(1, &streamBuffer_); }
+GLES2Backend::GLES2Backend(const GLES2Functions& gl) : gl_(gl)
+{
+    gl_.genBuffers(1, &streamBuffer_);
+    // Arrays an earlier user of the context left on would point at buffers that may be gone.
+    for (unsigned location = 0; location < std::size(kAttributeNames); ++location) {
+        gl_.disableVertexAttribArray(location);
+    }
+}
 
 GLES2Backend::~GLES2Backend()
 {
