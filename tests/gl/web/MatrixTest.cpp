@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace tovnik {
@@ -19,6 +20,8 @@ struct MatrixCase {
     std::function<void()> mesa;
     std::function<Matrix()> layer;
 };
+
+void PrintTo(const MatrixCase& c, std::ostream* out) { *out << c.name; }
 
 const MatrixCase kCases[] = {
     {"Translation", [] { glTranslatef(1.5f, -2.0f, 7.25f); },

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gmock/gmock.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct AssemblyCase {
     Primitive primitive;
     std::vector<int> order;
 };
+
+void PrintTo(const AssemblyCase& c, std::ostream* out) { *out << c.name; }
 
 const AssemblyCase kCases[] = {
     {"PointsAll", GL_POINTS, 3, Primitive::Points, {0, 1, 2}},
