@@ -1,7 +1,7 @@
 #pragma once
 // The show's music-driven 2-D effect: three procedural noise textures drawn as full-screen layers
 // whose texture matrices zoom, turn and slide with the music's output levels (three variants), and
-// 120 soft horizontal bars that drift at a speed set by the level. Angles are in degrees; update()
+// 120 soft horizontal bars that drift at a speed set by the level, as far in a second at any frame rate. Angles are in degrees; update()
 // takes the frame's dt in seconds, which also advances the angles and `spin` as degrees.
 #include "effects/ImageTexture.hpp"
 
@@ -29,7 +29,7 @@ public:
     void drawVariant1(); // sets its own additive blending
     void drawVariant2(); // blends as the caller set
     void drawVariant3(); // blends as the caller set
-    void drawBars();     // moves the bars three steps
+    void drawBars();     // moves the bars three steps, each as long as the frame's dt makes it
 
     // One step of every bar at bar speed v; a bar beyond +-3 moving outward turns back.
     void moveBars(float v);
