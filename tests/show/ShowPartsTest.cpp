@@ -402,6 +402,39 @@ TEST_F(PartRenderer, LayerPartsBlendAndClampAsTheirVariantsNeed)
     }
 }
 
+// The flood's gate reads every frame's level, but its pattern takes the levels of the first frame it
+// draws in each beat and keeps them to the beat's end, even across frames where the gate shut.
+TEST_F(PartRenderer, TheFloodHoldsTheLevelsOfEachBeat)
+{
+    struct Case {
+        float time;
+        int left, right; // this frame's readings
+        bool draws;
+        int heldLeft, heldRight; // what the layers draw with, when they draw
+    };
+    const Case cases[] = {
+        {176.0f, 40, 50, true, 40, 50},   // a beat's first frame takes its readings
+        {176.2f, 100, 20, true, 40, 50},  // and holds them through the beat
+        {176.49f, 7, 99, true, 40, 50},
+        {176.5f, 100, 20, true, 100, 20}, // the next beat takes new ones
+        {302.1f, 60, 60, true, 60, 60},   // the finale's bursts, drawn while the left level is over 30
+        {302.2f, 20, 60, false, 0, 0},
+        {302.3f, 90, 10, true, 60, 60},   // the same beat: the burst comes back as it was
+        {302.5f, 35, 35, true, 35, 35},
+    };
+    NoiseLayers& layers = *stage->effects->noiseLayers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.time << " s, levels " << c.left << "/" << c.right);
+        frame() = FrameTime{c.time, 1.6f, c.left, c.right};
+        layers.setLevels(-1, -1);
+        EXPECT_EQ(drawsOnBlack(Part::LayersVariant3), c.draws);
+        if (c.draws) {
+            EXPECT_EQ(layers.levelLeft, c.heldLeft);
+            EXPECT_EQ(layers.levelRight, c.heldRight);
+        }
+    }
+}
+
 // The streaks draw under an identity projection that the part puts back, at line width 1
 // afterwards, and set the next frame's amplitude from this frame's levels.
 TEST_F(PartRenderer, StreaksRestoreTheProjectionAndFollowTheLevels)
