@@ -47,6 +47,8 @@ public:
         errorSums_[8] += std::abs(e + d4_);
         errorSums_[9] += std::abs(e - crossChannelDelta);
         errorSums_[10] += std::abs(e + crossChannelDelta);
+        // The byte's change is a signed delta, -128..127, widened with its sign.
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse)
         lastDelta_ = static_cast<int8_t>(static_cast<uint8_t>(value - lastByte_));
         crossChannelDelta = lastDelta_;
         lastByte_ = value;

@@ -132,7 +132,7 @@ bool Unpacker::readTables(BitInput& in)
 
     if (audioMode_) {
         for (uint32_t c = 0; c < channelCount_; ++c) {
-            channelTables_[c].build(lengths.data() + c * kAudioSymbols, kAudioSymbols);
+            channelTables_[c].build(lengths.data() + static_cast<size_t>(c) * kAudioSymbols, kAudioSymbols);
         }
     } else {
         mainTable_.build(lengths.data(), kMainSymbols);

@@ -83,9 +83,7 @@ void BM_RenderOneSecond(benchmark::State& state)
     const bool noise = state.range(0) != 0;
     tovnik::MusicPlayer player(true);
     player.init(true, kFrequency, nullptr);
-    auto* copy = static_cast<uint8_t*>(std::malloc(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), copy);
-    player.loadModule(copy, static_cast<uint32_t>(bytes.size()), tovnik::AudioSystem::kLoop);
+    player.load(tovnik::OpenedModule::open(bytes.data(), bytes.size()), tovnik::AudioSystem::kLoop);
     player.play();
     player.setNoiseStrength(kStrongestNoise);
     player.setDSP(noise);
@@ -115,9 +113,7 @@ void BM_PlayInRealTime(benchmark::State& state)
     for (auto _ : state) {
         tovnik::MusicPlayer player;
         player.init(true, kFrequency, nullptr);
-        auto* copy = static_cast<uint8_t*>(std::malloc(bytes.size()));
-        std::copy(bytes.begin(), bytes.end(), copy);
-        player.loadModule(copy, static_cast<uint32_t>(bytes.size()), 0);
+        player.load(tovnik::OpenedModule::open(bytes.data(), bytes.size()), 0);
         player.setNoiseStrength(kStrongestNoise);
         player.setDSP(true);
         const double cpuBefore = processCpuSeconds();

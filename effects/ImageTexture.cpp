@@ -2,6 +2,7 @@
 
 #include "gl/RenderState.hpp"
 
+#include <cassert>
 #include <cstddef>
 
 namespace tovnik {
@@ -24,6 +25,7 @@ constexpr PixelLayout kLayouts[] = {
 ImageTexture::ImageTexture(const Bitmap& bitmap)
     : width(bitmap.width), height(bitmap.height), bytesPerPixel(bitmap.bytesPerPixel), pixels(bitmap.pixels)
 {
+    assert(glGetString(GL_VERSION) != nullptr && "an ImageTexture needs a current GL context");
     glGenTextures(1, &textureName);
     upload();
 }

@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace tovnik {
@@ -34,6 +35,11 @@ constexpr GLfloat kLayerColour[4] = {0.1f, 0.1f, 0.1f, 0.1f};
 constexpr GLfloat kLayerDistance = -1.0f;
 
 constexpr float kBarSpeedPerDt = 50.0f;
+// The bars' pace: their three steps a frame go as far as they would at this many frames a second,
+// whatever the frame rate. Black-edged bars sweeping faster flash wherever the picture under them
+// is bright: at a step per frame and 60 frames a second every small area of a bright picture
+// darkened and lit up again six times a second.
+constexpr float kBarPaceFramesPerSecond = 15.0f;
 constexpr GLfloat kBarDistance = -0.5f;
 constexpr GLfloat kBarDepth = -1.0f;
 constexpr float kBarHalfHeight = 0.05f;
@@ -98,6 +104,7 @@ NoiseLayers::~NoiseLayers()
 
 void NoiseLayers::setLevels(int left, int right)
 {
+    assert(left >= 0 && left <= kMaxLevel && right >= 0 && right <= kMaxLevel && "output levels are 0..128");
     levelLeft = left;
     levelRight = right;
     level = static_cast<float>((left + right) * kLevelScale);
@@ -189,7 +196,7 @@ void NoiseLayers::drawVariant3()
 
 void NoiseLayers::drawBars()
 {
-    const float v = lastDt * kBarSpeedPerDt + level;
+    const float v = (lastDt * kBarSpeedPerDt + level) * lastDt * kBarPaceFramesPerSecond;
     blendWith(GL_ONE, GL_ONE);
     moveAndDrawBars(v, 0, kBrightBarsEnd, kBrightBarColour);
     blendWith(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);

@@ -1,7 +1,7 @@
 #pragma once
 // The show's music-driven 2-D effect: three procedural noise textures drawn as full-screen layers
 // whose texture matrices zoom, turn and slide with the music's output levels (three variants), and
-// 120 soft horizontal bars that drift at a speed set by the level. Angles are in degrees; update()
+// 120 soft horizontal bars that drift at a speed set by the level, as far in a second at any frame rate. Angles are in degrees; update()
 // takes the frame's dt in seconds, which also advances the angles and `spin` as degrees.
 #include "effects/ImageTexture.hpp"
 
@@ -14,6 +14,7 @@ class NoiseLayers {
 public:
     static constexpr int kBarCount = 120;
     static constexpr int kAngleCount = 5;
+    static constexpr int kMaxLevel = 128;
 
     // Builds the textures (32 x 32, 8 x 8, 128 x 128), then the bars, then the angles; this order
     // fixes the show's random sequence. Needs a current GL context.
@@ -31,9 +32,9 @@ public:
     void drawVariant1();
     void drawVariant2();
     void drawVariant3();
-    // Moves the bars three steps and draws them in three groups, each blended its own way: the first
-    // adds its colour, the second darkens, the third is opaque black; blending is on afterwards. The
-    // caller turns depth testing, texturing and lighting off.
+    // Moves the bars three steps, each as long as the frame's dt makes it, and draws them in three
+    // groups, each blended its own way: the first adds its colour, the second darkens, the third is
+    // opaque black; blending is on afterwards. The caller turns depth testing, texturing and lighting off.
     void drawBars();
 
     // One step of every bar at bar speed v; a bar beyond +-3 moving outward turns back.

@@ -29,8 +29,6 @@ void resetTextureMatrixToModelView()
 
 void clampTextures(bool clamp) { clampWanted = clamp; }
 
-bool texturesClamped() { return clampWanted; }
-
 GLint textureWrapMode() { return clampWanted ? GL_CLAMP : GL_REPEAT; }
 
 } // namespace tovnik

@@ -16,7 +16,6 @@ void resetTextureMatrixToModelView();
 
 // The wrap mode of every texture bound from now on: GL_CLAMP while set, GL_REPEAT otherwise.
 void clampTextures(bool clamp);
-bool texturesClamped();
 GLint textureWrapMode();
 
 } // namespace tovnik

@@ -3,8 +3,8 @@
 #include "base/Trace.hpp"
 #include "music/NoiseDSP.hpp"
 
+#include <cassert>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -37,40 +37,23 @@ bool MusicPlayer::init(bool soundEnabled, int frequency, void* window)
     return true;
 }
 
-bool MusicPlayer::load(const EmbeddedArchive& image, const char* name, uint32_t flags)
-{
-    ExtractedEntry module = extractEntry(image, name);
-    if (!module) {
-        return false;
-    }
-    return loadModule(OpenedModule::open(module.bytes.get(), module.size), flags);
-}
-
 bool MusicPlayer::load(std::optional<OpenedModule> module, uint32_t flags)
 {
     if (!module) {
         return false;
     }
-    return loadModule(std::move(*module), flags);
-}
-
-bool MusicPlayer::loadModule(uint8_t* extracted, uint32_t size, uint32_t flags)
-{
-    OpenedModule module = OpenedModule::open(extracted, size);
-    std::free(extracted); // the opened module holds its own copy
-    return loadModule(std::move(module), flags);
-}
-
-bool MusicPlayer::loadModule(OpenedModule module, uint32_t flags)
-{
-    music = audio_.loadModule(std::move(module), flags);
+    music = audio_.loadModule(std::move(*module), flags);
     audio_.prebuffer(music);
     // The marker line names the handle, 0 for a module the audio layer refused.
     trace("marker %i\n", static_cast<int>(music));
     return music != 0;
 }
 
-bool MusicPlayer::seek(float seconds) { return audio_.seek(music, seconds); }
+bool MusicPlayer::seek(float seconds)
+{
+    assert(playing == 0 && "the music is sought before it plays");
+    return audio_.seek(music, seconds);
+}
 
 void MusicPlayer::play()
 {

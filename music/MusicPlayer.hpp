@@ -3,7 +3,6 @@
 // layer, reports the output level of each channel (0..128) once per frame, switches the
 // noise effect on the output and stops at the end. Called from the main thread only; the noise
 // effect runs on the audio thread with a random generator of its own.
-#include "archive/Archive.hpp"
 #include "audio/AudioSystem.hpp"
 #include "audio/OpenedModule.hpp"
 #include "base/Random.hpp"
@@ -24,12 +23,8 @@ public:
     // Opens the default device, or the null output when there is none or the player is muted;
     // then starts the output.
     bool init(bool soundEnabled, int frequency, void* window);
-    // Extracts `name` from the image and loads it as the module.
-    bool load(const EmbeddedArchive& image, const char* name, uint32_t flags);
-    // Loads the module from a malloc'd buffer, which it frees once the module is taken.
-    bool loadModule(uint8_t* extracted, uint32_t size, uint32_t flags);
-    // Loads a module opened ahead (ModuleLoader::take), as load() would the same entry; nothing is
-    // an entry that could not be extracted.
+    // Takes the module as the one to play (the show's is opened ahead by a ModuleLoader); nothing is
+    // an entry that could not be extracted, an empty module one that is no module.
     bool load(std::optional<OpenedModule> module, uint32_t flags);
     // Before play: the music starts `seconds` in, its level already that of the moment before.
     bool seek(float seconds);
@@ -53,7 +48,6 @@ public:
     bool dspEnabled = false;
 
 private:
-    bool loadModule(OpenedModule module, uint32_t flags);
     static void noiseDSP(uint32_t dsp, uint32_t module, void* buffer, uint32_t length, void* user);
 
     // What the noise effect reads on the audio thread: a generator of its own, so the show's

@@ -201,7 +201,6 @@ void Scene::printCounts() const
 
 void Scene::clear()
 {
-    viewOffsetX = 0.0f;
     time = 0.0f;
     speed = 0.0f;
     printClearStep("1\n");
@@ -226,7 +225,6 @@ void Scene::clear()
     printClearStep("10\n");
     audios.clear();
     printClearStep("11\n");
-    viewOffsetX = 0.0f;
     printClearStep("---------------------\n");
 }
 

@@ -113,7 +113,6 @@ public:
     bool readChunkConnections(const qiv::ChunkHeader& header, const uint8_t* body);
     bool readChunkAudio(const qiv::ChunkHeader& header, const uint8_t* body);
 
-    float viewOffsetX = 0.0f;
     float time = 0.0f;
     // What rounding took from time on its last step; update gives it back on the next.
     float timeCarry = 0.0f;

@@ -91,14 +91,13 @@ void Scene::draw()
 {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
 
-    // The view: the inverse of the local matrix of the show camera's parent, after the offset.
+    // The view: the inverse of the local matrix of the show camera's parent.
     if (cameras.size() > kShowCameraIndex) {
         const DagNode* cameraParent = cameras[kShowCameraIndex].getParent();
         const float* cameraLocal = cameraParent != nullptr ? cameraParent->localMatrix() : nullptr;
         if (cameraLocal != nullptr) {
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
-            glTranslatef(viewOffsetX, 0.0f, 0.0f);
             Mat4 view;
             std::memcpy(view.m, cameraLocal, sizeof view.m);
             view = inverse(view);

@@ -3,77 +3,119 @@
 
 Usage: flash_check.py VIDEO [--limit N] [--quiet]
 
-A general flash is a pair of opposing changes in relative luminance of at least 0.1 each, where
-the darker of the two states is below 0.8, over at least a quarter of the screen. The video is
-decoded by ffmpeg into a GRID_W x GRID_H grid of cells (each cell averages its area); each cell's
-relative luminance is followed frame by frame, and a cell makes a transition when it has moved by
-0.1 from its last extreme in the direction opposite to the one before. In every window of one second the flashes of a cell are its transitions over
-two, rounded down; the window's count is the largest number of flashes that a quarter of the
-screen reaches. Exit status: 0 when no window holds more than --limit flashes (default 3),
-1 when one does, 2 when the video cannot be read.
+A general flash is a pair of opposing changes in relative luminance of at least 0.1 each, where the
+darker of the two states is below 0.8, over at least a quarter of any 10-degree field of view.
+
+The picture is followed in small areas: ffmpeg scales each frame to CELLS_W x CELLS_H cells, so a
+cell of a 640 x 480 picture averages 4 x 4 pixels, never more; a pattern finer than that is no
+flash at any viewing distance the picture is made for, and anything coarser stays whole. Each
+cell's relative luminance is followed frame by frame, and a cell makes a transition when it has
+moved by 0.1 from its last extreme in the direction opposite to the one before. In a window of one
+second a cell flashes its transitions over two times, rounded down.
+
+A field of view is a third of the picture's width and height, placed anywhere on the picture in
+steps of one cell. A field flashes N times in a window when at least a quarter of its cells flash
+N times or more, and the window's count is the most that any field reaches. So a fine pattern that
+changes on every frame flashes though the screen's mean stays level, and a small blinking spot does
+not, however fast it blinks.
+
+Prints every span of windows over the limit, then one summary line with the worst window's time
+and field (in the video's pixels). Exit status: 0 when no window holds more than --limit flashes
+(default 3), 1 when one does, 2 when the video cannot be read. Needs numpy (python3-numpy).
 """
 import argparse
 import subprocess
 import sys
 
-from video_frames import frame_rate, luminance_grids
+try:
+    import numpy as np
+except ImportError:
+    sys.exit("flash_check: needs numpy (the Debian package python3-numpy; an interpreter of its own, "
+             "such as pyenv's, may not see it: run /usr/bin/python3)")
 
-GRID_W = 32
-GRID_H = 24
+from video_frames import LINEAR, frame_rate, rgb_frames
+
+CELLS_W = 160
+CELLS_H = 120
+FIELD_W = round(CELLS_W / 3)
+FIELD_H = round(CELLS_H / 3)
 CHANGE = 0.1
 DARK_BELOW = 0.8
 AREA = 0.25
+FIELD_NEED = int(np.ceil(AREA * FIELD_W * FIELD_H))  # cells of a field that must flash together
+
+_LUMA = np.array([[0.2126 * v, 0.7152 * v, 0.0722 * v] for v in LINEAR], dtype=np.float32)
 
 
-def transitions(video):
-    """Returns, per frame, the list of cells that made a transition in that frame."""
-    per_frame = []
-    extreme = None
-    direction = None  # per cell: +1 rising, -1 falling, 0 not yet known
-    for lum in luminance_grids(video, GRID_W, GRID_H):
-        if extreme is None:
-            extreme = list(lum)
-            direction = [0] * len(lum)
-            per_frame.append([])
-            continue
-        changed = []
-        for cell, y in enumerate(lum):
-            e = extreme[cell]
-            d = direction[cell]
-            if d > 0 and y > e or d < 0 and y < e:
-                extreme[cell] = y  # the change goes on: follow its extreme
-            elif d >= 0 and e - y >= CHANGE and y < DARK_BELOW:
-                direction[cell] = -1
-                extreme[cell] = y
-                changed.append(cell)
-            elif d <= 0 and y - e >= CHANGE and e < DARK_BELOW:
-                direction[cell] = 1
-                extreme[cell] = y
-                changed.append(cell)
-        per_frame.append(changed)
-    return per_frame
+class Transitions:
+    """Follows every cell's relative luminance and tells, frame by frame, which cells made a transition."""
+
+    def __init__(self, first):
+        self.extreme = first
+        self.direction = np.zeros(first.shape, dtype=np.int8)  # +1 rising, -1 falling, 0 not yet known
+
+    def step(self, y):
+        e, d = self.extreme, self.direction
+        goes_on = ((d > 0) & (y > e)) | ((d < 0) & (y < e))  # the change goes on: follow its extreme
+        falls = ~goes_on & (d >= 0) & (e - y >= CHANGE) & (y < DARK_BELOW)
+        rises = ~goes_on & (d <= 0) & (y - e >= CHANGE) & (e < DARK_BELOW)
+        turned = falls | rises
+        np.copyto(e, y, where=goes_on | turned)
+        d[falls] = -1
+        d[rises] = 1
+        return turned
 
 
-def window_counts(per_frame, window_frames):
-    """For each window start, the most flashes that at least AREA of the cells reach."""
-    cells = GRID_W * GRID_H
-    need = max(1, int(AREA * cells + 0.999999))
-    count = [0] * cells  # transitions of each cell inside the current window
+def luminance(data):
+    rgb = np.frombuffer(data, dtype=np.uint8).reshape(CELLS_H, CELLS_W, 3)
+    return _LUMA[rgb[..., 0], 0] + _LUMA[rgb[..., 1], 1] + _LUMA[rgb[..., 2], 2]
+
+
+def field_counts(mask):
+    """How many cells of mask each field holds, for every field position (row, column of its corner)."""
+    table = np.zeros((CELLS_H + 1, CELLS_W + 1), dtype=np.int32)
+    np.cumsum(np.cumsum(mask, axis=0, dtype=np.int32), axis=1, out=table[1:, 1:])
+    return (table[FIELD_H:, FIELD_W:] - table[:-FIELD_H, FIELD_W:]
+            - table[FIELD_H:, :-FIELD_W] + table[:-FIELD_H, :-FIELD_W])
+
+
+def worst_field(flashes):
+    """The most flashes that a quarter of some field reaches, and that field's corner (row, column)."""
+    most, corner = 0, (0, 0)
+    for n in range(1, int(flashes.max()) + 1):
+        mask = flashes >= n
+        if np.count_nonzero(mask) < FIELD_NEED:
+            break
+        counts = field_counts(mask)
+        best = np.unravel_index(np.argmax(counts), counts.shape)
+        if counts[best] < FIELD_NEED:
+            break  # no field reaches n, so none reaches more
+        most, corner = n, best
+    return most, corner
+
+
+def window_counts(video, window):
+    """For each one-second window (by its first frame), the worst field's flashes and its corner; and
+    how many frames the video has."""
+    pictures = rgb_frames(video, CELLS_W, CELLS_H)
+    first = next(pictures, None)
+    if first is None:
+        raise RuntimeError("no frames")
+    follow = Transitions(luminance(first))
+    ring = np.zeros((window, CELLS_H, CELLS_W), dtype=bool)  # the transitions of the window's frames
+    count = np.zeros((CELLS_H, CELLS_W), dtype=np.int16)     # each cell's transitions in the window
     result = []
-    for start in range(0, max(1, len(per_frame) - window_frames + 1)):
-        if start == 0:
-            for changed in per_frame[:window_frames]:
-                for cell in changed:
-                    count[cell] += 1
-        else:
-            for cell in per_frame[start - 1]:
-                count[cell] -= 1
-            if start + window_frames - 1 < len(per_frame):
-                for cell in per_frame[start + window_frames - 1]:
-                    count[cell] += 1
-        flashes = sorted((c // 2 for c in count), reverse=True)
-        result.append(flashes[need - 1])
-    return result
+    frame = 0  # the first frame has nothing before it, hence no transition
+    for frame, data in enumerate(pictures, start=1):
+        slot = frame % window
+        count -= ring[slot]
+        ring[slot] = follow.step(luminance(data))
+        count += ring[slot]
+        if frame >= window - 1:  # the window that ends with this frame starts at frame - window + 1
+            result.append(worst_field(count // 2) if count.any() else (0, (0, 0)))
+    if not result:  # shorter than one window
+        result.append(worst_field(count // 2))
+    return result, frame + 1
 
 
 def main():
@@ -85,16 +127,19 @@ def main():
 
     try:
         fps = frame_rate(args.video)
-        per_frame = transitions(args.video)
+        window = max(1, round(fps))
+        counts, frames = window_counts(args.video, window)
+        width, height = (int(v) for v in subprocess.run(
+            ["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
+             "-of", "csv=p=0", args.video], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+            check=True).stdout.split(",")[:2])
     except (subprocess.CalledProcessError, RuntimeError, KeyError, ValueError, ZeroDivisionError) as error:
         print(f"flash_check: cannot read {args.video}: {error}", file=sys.stderr)
         return 2
-    window = max(1, round(fps))
-    counts = window_counts(per_frame, window)
 
     # Windows over the limit, reported as the spans of time they cover; overlapping spans join.
     over = []
-    for start, flashes in enumerate(counts):
+    for start, (flashes, _) in enumerate(counts):
         if flashes > args.limit:
             if over and over[-1][1] + window >= start:
                 over[-1][1] = start
@@ -104,11 +149,16 @@ def main():
     if not args.quiet:
         for first, last, most in over:
             print(f"{first / fps:8.2f} - {(last + window) / fps:8.2f} s: up to {most} flashes in one second")
-    worst = max(counts) if counts else 0
-    at = counts.index(worst) / fps if counts else 0.0
+    worst_at = max(range(len(counts)), key=lambda i: counts[i][0])
+    worst, (row, column) = counts[worst_at]
+    where = ""
+    if worst:
+        left, top = column * width // CELLS_W, row * height // CELLS_H
+        right, bottom = (column + FIELD_W) * width // CELLS_W, (row + FIELD_H) * height // CELLS_H
+        where = f" (window from {worst_at / fps:.2f} s, field x {left}-{right} y {top}-{bottom})"
     verdict = "FAIL" if over else "pass"
-    print(f"{verdict}: {len(per_frame)} frames at {fps:g} fps; most flashes in one second: {worst} "
-          f"(window from {at:.2f} s); windows over {args.limit}: {sum(c > args.limit for c in counts)}")
+    print(f"{verdict}: {frames} frames at {fps:g} fps; most flashes in one second: {worst}{where}; "
+          f"windows over {args.limit}: {sum(c > args.limit for c, _ in counts)}")
     return 1 if over else 0
 
 

@@ -11,7 +11,7 @@ packages=(
   libopenmpt-dev openmpt123 xmp
   zlib1g-dev libpng-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  unar ffmpeg schism python3
+  unar ffmpeg schism python3 python3-numpy
 )
 # The cross compilers, zlib for mingw, dpkg-dev to unpack the SDL2 and libopenmpt source packages,
 # and Wine on a virtual X display with the X libraries it loads.

@@ -13,10 +13,10 @@ def _srgb_to_linear(byte):
     return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
 
 
-_LINEAR = [_srgb_to_linear(b) for b in range(256)]
-_LUMA_R = [0.2126 * v for v in _LINEAR]
-_LUMA_G = [0.7152 * v for v in _LINEAR]
-_LUMA_B = [0.0722 * v for v in _LINEAR]
+LINEAR = [_srgb_to_linear(b) for b in range(256)]  # linear light of each 8-bit sRGB value
+_LUMA_R = [0.2126 * v for v in LINEAR]
+_LUMA_G = [0.7152 * v for v in LINEAR]
+_LUMA_B = [0.0722 * v for v in LINEAR]
 
 
 def relative_luminance(r, g, b):
@@ -32,9 +32,9 @@ def frame_rate(video):
     return float(num) / float(den)
 
 
-def luminance_grids(video, width, height):
-    """Yields each frame as a list of width * height cell luminances, row by row from the top;
-    each cell averages the area of the picture it covers."""
+def rgb_frames(video, width, height):
+    """Yields each frame scaled to width x height (each pixel averages the area it covers) as bytes of
+    8-bit R, G, B triples, row by row from the top."""
     size = width * height * 3
     with subprocess.Popen(
             ["ffmpeg", "-v", "error", "-i", video, "-an", "-vf", f"scale={width}:{height}:flags=area",
@@ -43,10 +43,17 @@ def luminance_grids(video, width, height):
             data = ffmpeg.stdout.read(size)
             if len(data) < size:
                 break
-            yield [_LUMA_R[data[i]] + _LUMA_G[data[i + 1]] + _LUMA_B[data[i + 2]] for i in range(0, size, 3)]
+            yield data
         ffmpeg.stdout.close()
         if ffmpeg.wait() != 0:
             raise RuntimeError("ffmpeg could not decode " + video)
+
+
+def luminance_grids(video, width, height):
+    """Yields each frame as a list of width * height cell luminances, row by row from the top;
+    each cell averages the area of the picture it covers."""
+    for data in rgb_frames(video, width, height):
+        yield [_LUMA_R[data[i]] + _LUMA_G[data[i + 1]] + _LUMA_B[data[i + 2]] for i in range(0, len(data), 3)]
 
 
 def mono_samples(video, rate):

@@ -49,7 +49,7 @@ std::vector<const PartRow*> scenesInLoadOrder()
 
 } // namespace
 
-Demo::Demo(DemoOptions options) : options_(std::move(options)) { schedule_.fillShowWindows(); }
+Demo::Demo(DemoOptions options) : options_(std::move(options)) {}
 
 Demo::~Demo() { shutdown(); }
 
@@ -134,7 +134,7 @@ void Demo::startFrom(float seconds)
     frame_.showTime = seconds;
     for (const PartRow& row : showParts()) {
         if (row.kind == PartKind::Scene) {
-            const float steps = schedule_.activeSecondsBefore(row.part, seconds) * kStepsPerSecond;
+            const float steps = activeSecondsBefore(row.part, seconds) * kStepsPerSecond;
             scenes_[partIndex(row.part)].time = steps * Scene::kSceneUnitsPerStep;
         }
     }
@@ -165,6 +165,8 @@ void Demo::drawFrame()
     // parts that change with it.
     clearMode_ = chooseClearMode(frame_.showTime);
     clearFrame(clearMode_);
+    // The glitch counts drawn frames, not show time: it takes the clock's own step, which the speed
+    // does not scale, and rolls anew each frame at any speed.
     glitch_.update(clock_->frameStep, frame_.showTime, *music_);
 
     const PartContext context{frame_, *effects_, glitch_};

@@ -1,7 +1,7 @@
 #pragma once
-// The show: owns the window, the music, the frame clock, one scene per part, the effects and the
-// part schedule; init() builds them in start-up order, run() is the main loop, the destructor tears
-// everything down while the GL context still exists. Show time is in seconds.
+// The show: owns the window, the music, the frame clock, one scene per part and the effects; init()
+// builds them in start-up order, run() is the main loop, the destructor tears everything down while
+// the GL context still exists. Show time is in seconds.
 #include "archive/Archive.hpp"
 #include "base/Random.hpp"
 #include "display/GLWindow.hpp"
@@ -73,7 +73,7 @@ public:
     // How the frame being drawn began: chosen from its own show time.
     ClearMode clearMode() const { return clearMode_; }
     unsigned int framesDrawn() const { return framesDrawn_; }
-    bool isPartActive(Part part) const { return schedule_.isPartActive(part, frame_.showTime); }
+    bool isPartActive(Part part) const { return tovnik::isPartActive(part, frame_.showTime); }
 
     MusicPlayer& music() const { return *music_; }
     const Scene& scene(Part part) const;
@@ -103,7 +103,6 @@ private:
     unsigned int framesDrawn_ = 0;
     bool quitRequested_ = false;
     Glitch glitch_;
-    PartSchedule schedule_;
     std::unique_ptr<GLWindow> window_;
     std::unique_ptr<ShowEffects> effects_;
     // The scenes' files and textures, worked ahead during start-up; the scenes' textures keep

@@ -4,44 +4,23 @@
 
 namespace tovnik {
 
-void PartSchedule::fillShowWindows()
+bool isPartActive(Part part, float showTime)
 {
-    for (const PartRow& row : showParts()) {
-        const int part = partIndex(row.part);
-        windowStart[part][0] = row.windowStart;
-        windowEnd[part][0] = row.windowEnd;
-        windowCount[part] = 1;
-    }
-}
-
-bool PartSchedule::isPartActive(Part partName, float showTime) const
-{
-    const int part = partIndex(partName);
+    const PartRow& row = partRow(part);
     const int frame = static_cast<int>(showTime * kFramesPerSecond);
-    for (int i = 0; i < windowCount[part]; ++i) {
-        if (windowStart[part][i] - kWindowSlackFrames < frame && frame < windowEnd[part][i] + kWindowSlackFrames) {
-            return true;
-        }
-    }
-    return false;
+    return row.windowStart - kWindowSlackFrames < frame && frame < row.windowEnd + kWindowSlackFrames;
 }
 
-float PartSchedule::activeSecondsBefore(Part partName, float showTime) const
+float activeSecondsBefore(Part part, float showTime)
 {
-    // A window is open from the first frame past start - slack up to the last frame before end + slack.
-    const int part = partIndex(partName);
-    float seconds = 0.0f;
+    // The window is open from the first frame past start - slack up to the last frame before end + slack.
     if (showTime <= 0.0f) {
-        return seconds;
+        return 0.0f;
     }
-    for (int i = 0; i < windowCount[part]; ++i) {
-        const float opens = static_cast<float>(windowStart[part][i] - kWindowSlackFrames + 1) / kFramesPerSecond;
-        const float closes = static_cast<float>(windowEnd[part][i] + kWindowSlackFrames) / kFramesPerSecond;
-        const float from = std::clamp(opens, 0.0f, showTime);
-        const float to = std::clamp(closes, 0.0f, showTime);
-        seconds += to - from;
-    }
-    return seconds;
+    const PartRow& row = partRow(part);
+    const float opens = static_cast<float>(row.windowStart - kWindowSlackFrames + 1) / kFramesPerSecond;
+    const float closes = static_cast<float>(row.windowEnd + kWindowSlackFrames) / kFramesPerSecond;
+    return std::clamp(closes, 0.0f, showTime) - std::clamp(opens, 0.0f, showTime);
 }
 
 } // namespace tovnik

@@ -293,7 +293,11 @@ void layersVariant3(const PartContext& context)
         !(context.inTimeWindow(300, 330) && context.frame.levelLeft > kLoudLeftLevel)) {
         return;
     }
-    layerSetUp(context);
+    // The gate reads this frame's level; the flood's pattern follows the level of the beat.
+    BeatHeldLevels& held = context.effects.floodLevels;
+    held.take(context.frame.showTime, context.frame.levelLeft, context.frame.levelRight);
+    context.effects.noiseLayers->setLevels(held.left(), held.right());
+    context.effects.noiseLayers->update(context.frame.dt());
     layerState(GL_SRC_COLOR, GL_DST_COLOR);
     context.effects.noiseLayers->drawVariant3();
     resetTextureMatrixToModelView();

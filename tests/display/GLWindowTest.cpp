@@ -171,11 +171,14 @@ TEST_F(GLWindowTest, MouseNeverQueuesAheadOfAKey)
 {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     // Moving the pointer goes the way a driver's motion reports go (the offscreen driver cannot warp).
+    // The probe turns motion reports on for one warp, then puts back what the window chose: the
+    // flood below meets the window's own setting.
     auto* sdlWindow = static_cast<SDL_Window*>(SDL_GL_GetCurrentWindow());
-    SDL_EventState(SDL_MOUSEMOTION, SDL_ENABLE);
+    const Uint8 windowsChoice = SDL_EventState(SDL_MOUSEMOTION, SDL_ENABLE);
     SDL_WarpMouseInWindow(sdlWindow, 5, 5);
     const bool warpsReportMotion = pendingEvents() > 0;
-    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE); // as the window leaves it; drops the report
+    SDL_EventState(SDL_MOUSEMOTION, windowsChoice);
+    SDL_FlushEvent(SDL_MOUSEMOTION); // the probe's own report
     ASSERT_TRUE(warpsReportMotion) << "a warp must report motion, or this test cannot fail";
     for (int i = 0; i < 1500; ++i) {
         SDL_WarpMouseInWindow(sdlWindow, i % 640, (i * 7) % 480);

@@ -196,20 +196,46 @@ TEST_F(NoiseLayersTest, ABarPastThreeComesBackBelowThree)
     EXPECT_LT(layers.barVelocities[7], 0.0f);
 }
 
-TEST_F(NoiseLayersTest, DrawBarsMovesEveryBarThreeSteps)
+// The bars' speed is 3 from the levels plus dt x 50, and each of a frame's three steps is speed x dt
+// x 15 velocities long: half a second of frames at 60 a second moves them as far as at 30 a second,
+// but for the dt x 50 part.
+TEST_F(NoiseLayersTest, DrawBarsMovesEveryBarThreeStepsAsLongAsTheFramesDt)
 {
+    struct Case {
+        float dt;
+        int frames;
+        float velocities; // how far every bar moves, in its velocities
+    };
+    const Case cases[] = {
+        {0.02f, 1, 3 * (3 + 1.0f) * 0.02f * 15},
+        {0.01f, 2, 2 * 3 * (3 + 0.5f) * 0.01f * 15},
+        {0.0f, 3, 0.0f},
+    };
+    for (const Case& c : cases) {
+        NoiseLayers layers;
+        layers.setLevels(10, 20);
+        std::vector<float> expected(NoiseLayers::kBarCount);
+        for (int bar = 0; bar < layers.barCount; ++bar) {
+            expected[bar] = layers.barPositions[bar] + c.velocities * layers.barVelocities[bar];
+        }
+        for (int frame = 0; frame < c.frames; ++frame) {
+            layers.update(c.dt);
+            layers.drawBars();
+        }
+        for (int bar = 0; bar < layers.barCount; ++bar) {
+            EXPECT_NEAR(layers.barPositions[bar], expected[bar], 1e-5) << "dt " << c.dt << ", bar " << bar;
+        }
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    }
+}
+
+// Levels outside 0..128 are a caller's mistake: a build with asserts stops at once and says so.
+TEST_F(NoiseLayersTest, LevelsOutsideTheMetersRangeStopADebugBuild)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     NoiseLayers layers;
-    layers.setLevels(10, 20); // speed 3 from the levels
-    layers.update(0.02f);     // and 1 from dt x 50
-    std::vector<float> expected(NoiseLayers::kBarCount);
-    for (int bar = 0; bar < layers.barCount; ++bar) {
-        expected[bar] = layers.barPositions[bar] + 3 * 4.0f * layers.barVelocities[bar];
-    }
-    layers.drawBars();
-    for (int bar = 0; bar < layers.barCount; ++bar) {
-        EXPECT_NEAR(layers.barPositions[bar], expected[bar], 1e-5) << "bar " << bar;
-    }
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_DEBUG_DEATH(layers.setLevels(129, 0), "output levels are 0..128");
+    EXPECT_DEBUG_DEATH(layers.setLevels(0, -1), "output levels are 0..128");
 }
 
 TEST_F(NoiseLayersTest, EachUpdateAdvancesSpinAndEveryAngle)

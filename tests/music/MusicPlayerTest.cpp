@@ -1,5 +1,6 @@
 #include "music/MusicPlayer.hpp"
 
+#include "archive/Archive.hpp"
 #include "archive/EmbeddedImages.hpp"
 #include "base/Random.hpp"
 #include "music/ModuleLoader.hpp"
@@ -23,14 +24,22 @@ constexpr size_t kFrames = kFrequency / 60;
 
 using Samples = std::vector<int16_t>;
 
-// The test module in a malloc'd buffer, as extraction hands it over.
-uint8_t* extractedModule(uint32_t& size)
+// The test module, opened.
+OpenedModule testModule()
 {
     const auto bytes = test::makeItModule();
-    size = static_cast<uint32_t>(bytes.size());
-    auto* buffer = static_cast<uint8_t*>(std::malloc(bytes.size()));
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    return buffer;
+    return OpenedModule::open(bytes.data(), bytes.size());
+}
+
+// An entry of an archive image opened as a module, as the show's loader opens its soundtrack; nothing
+// when the entry cannot be extracted.
+std::optional<OpenedModule> openEntry(const EmbeddedArchive& image, const char* name)
+{
+    const ExtractedEntry entry = extractEntry(image, name);
+    if (!entry) {
+        return std::nullopt;
+    }
+    return OpenedModule::open(entry.bytes.get(), entry.size);
 }
 
 // An offline player that has started the test module.
@@ -40,9 +49,7 @@ struct PlayingPlayer {
     PlayingPlayer()
     {
         EXPECT_TRUE(player.init(true, kFrequency, nullptr));
-        uint32_t size = 0;
-        uint8_t* buffer = extractedModule(size);
-        EXPECT_TRUE(player.loadModule(buffer, size, 0));
+        EXPECT_TRUE(player.load(testModule(), 0));
         player.play();
         EXPECT_EQ(player.playing, 1);
     }
@@ -113,10 +120,8 @@ TEST_F(MusicPlayerTest, TraceLinesNameTheModuleHandle)
 {
     MusicPlayer player(true);
     ASSERT_TRUE(player.init(true, kFrequency, nullptr));
-    uint32_t size = 0;
-    uint8_t* buffer = extractedModule(size);
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(player.loadModule(buffer, size, 0));
+    EXPECT_TRUE(player.load(testModule(), 0));
     player.play();
     const std::string out = testing::internal::GetCapturedStdout();
     const int handle = static_cast<int>(player.music);
@@ -127,10 +132,9 @@ TEST_F(MusicPlayerTest, RefusedModuleStillSaysItsMarker)
 {
     MusicPlayer player(true);
     ASSERT_TRUE(player.init(true, kFrequency, nullptr));
-    auto* garbage = static_cast<uint8_t*>(std::malloc(512));
-    std::memset(garbage, 0x5A, 512);
+    const std::vector<uint8_t> garbage(512, 0x5A);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(player.loadModule(garbage, 512, 0));
+    EXPECT_FALSE(player.load(OpenedModule::open(garbage.data(), garbage.size()), 0));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "marker 0\n");
 }
 
@@ -141,7 +145,8 @@ TEST_F(MusicPlayerTest, WithoutMusicEverythingFailsQuietlyAndLevelsReadZero)
         bool (*load)(MusicPlayer&);
     };
     const Case cases[] = {
-        {"an entry the music image lacks", [](MusicPlayer& p) { return p.load(musicImage(), "no-such-entry.it", 0); }},
+        {"an entry the music image lacks",
+         [](MusicPlayer& p) { return p.load(openEntry(musicImage(), "no-such-entry.it"), 0); }},
         {"an entry the music image lacks, opened ahead",
          [](MusicPlayer& p) {
              ModuleLoader loader(musicImage(), "no-such-entry.it");
@@ -155,15 +160,13 @@ TEST_F(MusicPlayerTest, WithoutMusicEverythingFailsQuietlyAndLevelsReadZero)
          }},
         {"a corrupt module",
          [](MusicPlayer& p) {
-             auto* garbage = static_cast<uint8_t*>(std::malloc(512));
-             std::memset(garbage, 0x5A, 512);
-             return p.loadModule(garbage, 512, 0);
+             const std::vector<uint8_t> garbage(512, 0x5A);
+             return p.load(OpenedModule::open(garbage.data(), garbage.size()), 0);
          }},
         {"a truncated module",
          [](MusicPlayer& p) {
-             uint32_t size = 0;
-             uint8_t* buffer = extractedModule(size);
-             return p.loadModule(buffer, 48, 0);
+             const auto bytes = test::makeItModule();
+             return p.load(OpenedModule::open(bytes.data(), 48), 0);
          }},
     };
     for (const Case& c : cases) {
@@ -201,9 +204,7 @@ TEST_F(MusicPlayerTest, FallsBackToTheNullOutputAndStopsOnRequest)
     ASSERT_TRUE(initialised);
     EXPECT_EQ(player.audio().device(), AudioSystem::kNullDevice);
 
-    uint32_t size = 0;
-    uint8_t* buffer = extractedModule(size);
-    ASSERT_TRUE(player.loadModule(buffer, size, 0));
+    ASSERT_TRUE(player.load(testModule(), 0));
     player.play();
     int left = 0;
     int right = 0;
@@ -243,7 +244,7 @@ TEST_F(MusicPlayerTest, ASoundtrackOpenedAheadPlaysAsOneLoadedInPlace)
         player.audio().pull(samples.data(), kSecond);
         return samples;
     };
-    const Samples inPlace = play([](MusicPlayer& p) { return p.load(musicImage(), "g.it", 0); });
+    const Samples inPlace = play([](MusicPlayer& p) { return p.load(openEntry(musicImage(), "g.it"), 0); });
     const Samples ahead = play([](MusicPlayer& p) {
         ModuleLoader loader(musicImage(), "g.it");
         return p.load(loader.take(), 0);
@@ -259,7 +260,7 @@ TEST_F(MusicPlayerTest, LoadsTheSoundtrackFromTheMusicImage)
     }
     MusicPlayer player(true);
     ASSERT_TRUE(player.init(true, kFrequency, nullptr));
-    EXPECT_TRUE(player.load(musicImage(), "g.it", 0));
+    EXPECT_TRUE(player.load(openEntry(musicImage(), "g.it"), 0));
     EXPECT_NE(player.music, 0u);
 }
 

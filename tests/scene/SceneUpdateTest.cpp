@@ -94,20 +94,19 @@ TEST_F(SceneUpdate, WithoutAShowCameraParentTheCallersMatrixStays)
     }
 }
 
-TEST_F(SceneUpdate, ShowCameraParentGivesTheViewAfterTheOffset)
+TEST_F(SceneUpdate, ShowCameraParentGivesTheView)
 {
     qiv::SceneDesc desc;
     test::addCameras(desc, {1, 2, 3});
     Scene scene;
     ASSERT_EQ(loadQuietly(scene, qiv::writeScene(desc)), Scene::kLoadOk);
-    scene.viewOffsetX = 0.5f;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0, 0, -10); // replaced, as the scrolly part's translation is
     scene.update(0.0f);
     scene.draw();
     const Mat4 view = currentModelView();
-    EXPECT_NEAR(view[12], 0.5f - 1, 1e-6f);
+    EXPECT_NEAR(view[12], -1, 1e-6f);
     EXPECT_NEAR(view[13], -2, 1e-6f);
     EXPECT_NEAR(view[14], -3, 1e-6f);
     EXPECT_EQ(view[0], 1.0f);

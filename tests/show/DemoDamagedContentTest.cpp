@@ -5,6 +5,7 @@
 #include "scene/Scene.hpp"
 #include "show/Demo.hpp"
 #include "show/MillisecondClock.hpp"
+#include "support/DrivenShow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +44,7 @@ struct ShowRun {
 ShowRun runShow(const Bytes& image)
 {
     ShowRun run;
-    driveMillisecondClock(0);
     DemoOptions options;
-    options.fullscreen = false;
-    options.vsync = false;
     options.offlineAudio = true;
     options.content = {image.data(), static_cast<uint32_t>(image.size())};
     options.frameDrawn = [&run](const Demo& demo) {
@@ -61,12 +59,7 @@ ShowRun runShow(const Bytes& image)
         driveMillisecondClock(demo.framesDrawn() * 4000);
         return true;
     };
-    {
-        Demo demo(std::move(options));
-        EXPECT_TRUE(demo.init());
-        demo.run();
-    }
-    useSystemMillisecondClock();
+    EXPECT_TRUE(test::runDrivenShow(std::move(options)));
     return run;
 }
 

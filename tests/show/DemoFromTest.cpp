@@ -3,7 +3,7 @@
 #include "music/MusicPlayer.hpp"
 #include "scene/Scene.hpp"
 #include "show/Demo.hpp"
-#include "show/MillisecondClock.hpp"
+#include "support/DrivenShow.hpp"
 
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
@@ -74,10 +74,7 @@ struct FirstFrame {
 FirstFrame firstFrameFrom(float seconds)
 {
     FirstFrame first;
-    driveMillisecondClock(0);
     DemoOptions options;
-    options.fullscreen = false;
-    options.vsync = false;
     options.offlineAudio = true;
     options.from = seconds;
     options.frameDrawn = [&first](const Demo& demo) {
@@ -91,12 +88,7 @@ FirstFrame firstFrameFrom(float seconds)
         demo.music().audio().pull(first.heard.data(), kHeardFrames);
         return false;
     };
-    {
-        Demo demo(std::move(options));
-        EXPECT_TRUE(demo.init());
-        demo.run();
-    }
-    useSystemMillisecondClock();
+    EXPECT_TRUE(test::runDrivenShow(std::move(options)));
     return first;
 }
 

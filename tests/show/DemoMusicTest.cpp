@@ -1,6 +1,7 @@
 #include "music/MusicPlayer.hpp"
 #include "show/Demo.hpp"
 #include "show/MillisecondClock.hpp"
+#include "support/DrivenShow.hpp"
 #include "support/ItModule.hpp"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,7 @@ std::vector<FrameRecord> runShow(void (*prepare)(MusicPlayer&), unsigned int sto
 {
     std::vector<FrameRecord> frames;
     std::vector<int16_t> samples(kSamplesPerFrame * 2);
-    driveMillisecondClock(0);
     DemoOptions options;
-    options.fullscreen = false;
-    options.vsync = false;
     options.offlineAudio = true;
     options.frameDrawn = [&](const Demo& demo) {
         MusicPlayer& music = demo.music();
@@ -45,20 +43,13 @@ std::vector<FrameRecord> runShow(void (*prepare)(MusicPlayer&), unsigned int sto
         driveMillisecondClock(demo.framesDrawn() * kMsPerFrame);
         return demo.framesDrawn() != stopAfter;
     };
-    {
-        Demo demo(std::move(options));
-        EXPECT_TRUE(demo.init());
-        demo.run();
-    }
-    useSystemMillisecondClock();
+    EXPECT_TRUE(test::runDrivenShow(std::move(options)));
     return frames;
 }
 
 void loadModule(MusicPlayer& music, const std::vector<uint8_t>& bytes)
 {
-    auto* buffer = static_cast<uint8_t*>(std::malloc(bytes.size()));
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    music.loadModule(buffer, static_cast<uint32_t>(bytes.size()), 0);
+    music.load(OpenedModule::open(bytes.data(), bytes.size()), 0);
 }
 
 TEST(DemoMusic, MusicIsStoppedOnEveryFrameOncePast322_5AndLevelsFollowIt)

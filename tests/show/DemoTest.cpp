@@ -3,11 +3,15 @@
 #include "scene/Scene.hpp"
 #include "show/MillisecondClock.hpp"
 #include "show/ShowEffects.hpp"
+#include "support/DrivenShow.hpp"
+#include "support/ScopedVariable.hpp"
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tovnik {
@@ -25,10 +29,7 @@ struct DrivenRun {
 
     void run(uint32_t msPerFrame)
     {
-        driveMillisecondClock(0);
         DemoOptions options;
-        options.fullscreen = false;
-        options.vsync = false;
         options.from = from;
         options.speed = speed;
         options.frameDrawn = [this, msPerFrame](const Demo& demo) {
@@ -39,14 +40,28 @@ struct DrivenRun {
             driveMillisecondClock(static_cast<uint32_t>(demo.framesDrawn() * msPerFrame));
             return frames == 0 || demo.framesDrawn() < frames;
         };
-        {
-            Demo demo(std::move(options));
-            ASSERT_TRUE(demo.init());
-            demo.run();
-        }
-        useSystemMillisecondClock();
+        ASSERT_TRUE(test::runDrivenShow(std::move(options)));
     }
 };
+
+// A run whose show cannot start fails the test that made it, and the tests after it still read
+// the system clock.
+TEST(Demo, AFailedDrivenRunLeavesTheSystemClockBehind)
+{
+    testing::TestPartResultArray failures;
+    {
+        const test::ScopedVariable noDisplay("SDL_VIDEODRIVER", "no-such-driver");
+        const testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        DrivenRun run;
+        run.run(16);
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.GetTestPartResult(0).fatally_failed());
+    const uint32_t before = timeGetTime();
+    SDL_Delay(5);
+    EXPECT_NE(timeGetTime(), before) << "the clock still stands where the failed run drove it";
+}
 
 TEST(Demo, FirstFiveFramesDrawAtZeroThenTheClockKeepsLevelAndTheLastFrameIsFirstPastTheEnd)
 {
@@ -109,6 +124,22 @@ TEST(Demo, EachFrameClearsByItsOwnShowTime)
     }
     EXPECT_EQ(modes[4], ClearMode::Tint);
     EXPECT_EQ(modes[5], ClearMode::Nothing);
+}
+
+// The glitch counts drawn frames, not show time: a show held still by speed 0 keeps rolling anew
+// once the frame clock has its first sample.
+TEST(Demo, TheGlitchRollsEveryFrameWhateverTheSpeed)
+{
+    DrivenRun run;
+    run.speed = 0.0f;
+    run.frames = 16;
+    std::vector<int> rolls;
+    run.onFrame = [&rolls](const Demo& demo) { rolls.push_back(demo.glitch().roll); };
+    run.run(100);
+    ASSERT_EQ(rolls.size(), 16u);
+    EXPECT_EQ(run.times.back(), 0.0f);
+    std::sort(rolls.begin(), rolls.end());
+    EXPECT_GT(std::unique(rolls.begin(), rolls.end()) - rolls.begin(), 4) << "one roll for the whole run";
 }
 
 TEST(Demo, SpeedScalesEveryStepOfTheShowAndSceneClocks)

@@ -9,8 +9,6 @@ namespace {
 
 TEST(PartSchedule, WindowsOpenWithFiveFramesOfSlack)
 {
-    PartSchedule schedule;
-    schedule.fillShowWindows();
     struct Case {
         Part part;
         float time;
@@ -33,7 +31,7 @@ TEST(PartSchedule, WindowsOpenWithFiveFramesOfSlack)
         {CubeRain, 324.0f, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(schedule.isPartActive(c.part, c.time), c.active) << partRow(c.part).name << " at " << c.time;
+        EXPECT_EQ(isPartActive(c.part, c.time), c.active) << partRow(c.part).name << " at " << c.time;
     }
 }
 

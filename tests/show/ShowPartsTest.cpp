@@ -267,7 +267,7 @@ TEST_F(PartRenderer, ScenePartsSetTheirRenderState)
         EXPECT_NEAR(colour[0], c.grey, 1e-5);
         EXPECT_NEAR(colour[1], c.grey, 1e-5);
         EXPECT_NEAR(colour[2], c.grey, 1e-5);
-        EXPECT_EQ(texturesClamped(), c.clamp);
+        EXPECT_EQ(textureWrapMode(), c.clamp ? GL_CLAMP : GL_REPEAT);
         GLfloat modelView[16] = {};
         glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
         EXPECT_EQ(modelView[12], 0.0f);
@@ -388,7 +388,7 @@ TEST_F(PartRenderer, LayerPartsBlendAndClampAsTheirVariantsNeed)
         EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
         EXPECT_EQ(static_cast<GLenum>(source), c.source);
         EXPECT_EQ(static_cast<GLenum>(destination), c.destination);
-        EXPECT_EQ(texturesClamped(), c.clamped);
+        EXPECT_EQ(textureWrapMode(), c.clamped ? GL_CLAMP : GL_REPEAT);
         GLint wrap = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
         EXPECT_EQ(wrap, c.clamped ? GL_CLAMP : GL_REPEAT) << "the last layer's texture";
@@ -399,6 +399,39 @@ TEST_F(PartRenderer, LayerPartsBlendAndClampAsTheirVariantsNeed)
         GLint matrixMode = 0;
         glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
         EXPECT_EQ(matrixMode, GL_MODELVIEW);
+    }
+}
+
+// The flood's gate reads every frame's level, but its pattern takes the levels of the first frame it
+// draws in each beat and keeps them to the beat's end, even across frames where the gate shut.
+TEST_F(PartRenderer, TheFloodHoldsTheLevelsOfEachBeat)
+{
+    struct Case {
+        float time;
+        int left, right; // this frame's readings
+        bool draws;
+        int heldLeft, heldRight; // what the layers draw with, when they draw
+    };
+    const Case cases[] = {
+        {176.0f, 40, 50, true, 40, 50},   // a beat's first frame takes its readings
+        {176.2f, 100, 20, true, 40, 50},  // and holds them through the beat
+        {176.49f, 7, 99, true, 40, 50},
+        {176.5f, 100, 20, true, 100, 20}, // the next beat takes new ones
+        {302.1f, 60, 60, true, 60, 60},   // the finale's bursts, drawn while the left level is over 30
+        {302.2f, 20, 60, false, 0, 0},
+        {302.3f, 90, 10, true, 60, 60},   // the same beat: the burst comes back as it was
+        {302.5f, 35, 35, true, 35, 35},
+    };
+    NoiseLayers& layers = *stage->effects->noiseLayers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.time << " s, levels " << c.left << "/" << c.right);
+        frame() = FrameTime{c.time, 1.6f, c.left, c.right};
+        layers.setLevels(-1, -1);
+        EXPECT_EQ(drawsOnBlack(Part::LayersVariant3), c.draws);
+        if (c.draws) {
+            EXPECT_EQ(layers.levelLeft, c.heldLeft);
+            EXPECT_EQ(layers.levelRight, c.heldRight);
+        }
     }
 }
 
@@ -430,15 +463,13 @@ TEST_F(PartRenderer, StreaksRestoreTheProjectionAndFollowTheLevels)
 
 TEST_F(PartRenderer, LineStreaksNeverDrawWhileTheirPartIsActive)
 {
-    PartSchedule schedule;
-    schedule.fillShowWindows();
     for (float time = 0.0f; time < 1.0f; time += 1.0f / 60.0f) {
         frame().showTime = time;
-        if (schedule.isPartActive(Part::Streaks, time)) {
+        if (isPartActive(Part::Streaks, time)) {
             EXPECT_FALSE(drawsOnBlack(Part::Streaks)) << time;
         }
     }
-    EXPECT_FALSE(schedule.isPartActive(Part::Streaks, 80.0f));
+    EXPECT_FALSE(isPartActive(Part::Streaks, 80.0f));
 }
 
 TEST_F(PartRenderer, ClearColourRamps)

@@ -48,11 +48,13 @@ std::string infoText(const SceneModel& model)
     return text.substr(0, qiv::kInfoBodySize - 1); // always NUL-terminated
 }
 
-} // namespace
+// Node identifiers by name: a base per kind of node, counted up in the order the model declares
+// them; the standard views' transforms and cameras come before the model's own.
+using Ids = std::map<std::string, uint32_t>;
 
-std::vector<uint8_t> emitQiv(const SceneModel& model)
+Ids numberNodes(const SceneModel& model)
 {
-    std::map<std::string, uint32_t> ids;
+    Ids ids;
     auto number = [&](uint32_t base, const auto& list) {
         uint32_t next = base;
         for (const auto& def : list) {
@@ -65,7 +67,6 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
     number(kMeshIds, model.meshes);
     number(kCurveIds, model.curves);
     number(kJointIds, model.joints);
-    // The standard views' transforms come first, then the source's transforms.
     uint32_t nextTransform = kTransformIds;
     uint32_t nextCamera = kCameraIds;
     for (const StandardView& view : kStandardViews) {
@@ -78,9 +79,12 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
     for (const CameraDef& c : model.cameras) {
         ids[c.name] = ++nextCamera;
     }
+    return ids;
+}
 
-    qiv::SceneDesc scene;
-    scene.infoText = infoText(model);
+// Textures, the audio file and the materials: a textured material binds its texture on unit 1.
+void addSurfaces(const SceneModel& model, Ids& ids, qiv::SceneDesc& scene)
+{
     for (const TextureDef& t : model.textures) {
         scene.textures.push_back({ids[t.name], t.name, t.file});
     }
@@ -97,6 +101,11 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
         }
         scene.materials.push_back(material);
     }
+}
+
+// The lights, then the cameras: the standard views' first, the model's after them.
+void addLightsAndCameras(const SceneModel& model, Ids& ids, qiv::SceneDesc& scene)
+{
     for (const LightDef& l : model.lights) {
         scene.lights.push_back({ids[l.name], l.name, l.colour});
     }
@@ -106,6 +115,11 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
     for (const CameraDef& c : model.cameras) {
         scene.cameras.push_back({ids[c.name], c.name});
     }
+}
+
+// Each mesh with its faces split into material groups.
+void addMeshes(const SceneModel& model, Ids& ids, qiv::SceneDesc& scene)
+{
     for (const MeshDef& m : model.meshes) {
         qiv::MeshDesc mesh;
         mesh.id = ids[m.name];
@@ -123,6 +137,12 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
         }
         scene.meshes.push_back(std::move(mesh));
     }
+}
+
+// The standard views' transforms, each the parent of its camera, then the model's transforms and
+// joints.
+void addTransformsAndJoints(const SceneModel& model, Ids& ids, qiv::SceneDesc& scene)
+{
     for (const StandardView& view : kStandardViews) {
         qiv::TransformDesc transform;
         transform.id = ids[view.transform];
@@ -144,6 +164,11 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
         joint.rotate = vec3(j.rotate);
         scene.joints.push_back(joint);
     }
+}
+
+// Each curve with its keys, connected to its target's attribute.
+void addCurves(const SceneModel& model, Ids& ids, qiv::SceneDesc& scene)
+{
     for (const CurveDef& c : model.curves) {
         qiv::CurveDesc curve{ids[c.name], c.name, c.preInfinity, c.postInfinity, {}};
         for (const KeyDef& k : c.keys) {
@@ -152,38 +177,34 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
         scene.curves.push_back(std::move(curve));
         scene.connect(ids[c.name], ids[c.target], c.attribute);
     }
-    // One record per transform that has children, in transform order; children in the order
-    // transforms, meshes, lights, cameras, each as declared.
+}
+
+// One record per transform that has children, in transform order; children in the order
+// transforms, meshes, lights, cameras, each as declared. Then the joints' own hierarchy.
+void addHierarchy(const SceneModel& model, Ids& ids, qiv::SceneDesc& scene)
+{
+    auto addChildrenOf = [&](uint32_t parentId, const std::string& parentName, const auto& list) {
+        for (const auto& child : list) {
+            if (child.parent == parentName) {
+                scene.addChild(parentId, ids[child.name]);
+            }
+        }
+    };
     for (const TransformDef& parent : model.transforms) {
         const uint32_t parentId = ids[parent.name];
-        for (const TransformDef& t : model.transforms) {
-            if (t.parent == parent.name) {
-                scene.addChild(parentId, ids[t.name]);
-            }
-        }
-        for (const MeshDef& m : model.meshes) {
-            if (m.parent == parent.name) {
-                scene.addChild(parentId, ids[m.name]);
-            }
-        }
-        for (const LightDef& l : model.lights) {
-            if (l.parent == parent.name) {
-                scene.addChild(parentId, ids[l.name]);
-            }
-        }
-        for (const CameraDef& c : model.cameras) {
-            if (c.parent == parent.name) {
-                scene.addChild(parentId, ids[c.name]);
-            }
-        }
+        addChildrenOf(parentId, parent.name, model.transforms);
+        addChildrenOf(parentId, parent.name, model.meshes);
+        addChildrenOf(parentId, parent.name, model.lights);
+        addChildrenOf(parentId, parent.name, model.cameras);
     }
     for (const JointDef& parent : model.joints) {
-        for (const JointDef& j : model.joints) {
-            if (j.parent == parent.name) {
-                scene.addChild(ids[parent.name], ids[j.name]);
-            }
-        }
+        addChildrenOf(ids[parent.name], parent.name, model.joints);
     }
+}
+
+// Each skin's influences, vertex by vertex, with joints by identifier.
+void addSkins(const SceneModel& model, Ids& ids, qiv::SceneDesc& scene)
+{
     for (const SkinDef& s : model.skins) {
         qiv::SkinDesc skin;
         skin.meshID = ids[s.mesh];
@@ -194,6 +215,21 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
             }
         }
         scene.skins.push_back(std::move(skin));
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> emitQiv(const SceneModel& model)
+{
+    using Step = void (*)(const SceneModel&, Ids&, qiv::SceneDesc&);
+    constexpr Step kSteps[] = {addSurfaces, addLightsAndCameras, addMeshes, addTransformsAndJoints,
+                               addCurves,   addHierarchy,        addSkins};
+    Ids ids = numberNodes(model);
+    qiv::SceneDesc scene;
+    scene.infoText = infoText(model);
+    for (const Step step : kSteps) {
+        step(model, ids, scene);
     }
     return qiv::writeScene(scene);
 }

@@ -103,6 +103,7 @@ EncoderStart EncoderProcess::start(const std::vector<std::string>& arguments)
     fcntl(second[1], F_SETPIPE_SZ, kPipeBytes);
 
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
