@@ -1,6 +1,7 @@
 #include "tools/qiv/QivInspect.hpp"
 
 #include "archive/EmbeddedImages.hpp"
+#include "base/PrintableText.hpp"
 #include "base/WholeFile.hpp"
 #include "scene/Scene.hpp"
 
@@ -14,7 +15,7 @@ constexpr const char* kColorNames[] = {"color.r", "color.g", "color.b"};
 void printNodeLine(const DagNode& node, int depth, std::FILE* out)
 {
     std::fprintf(out, "%*s%s %u \"%s\"%s\n", 2 * (depth + 1), "", nodeTypeName(node.nodeType), node.nodeID,
-                 node.name.c_str(), node.isVisible() ? "" : " hidden");
+                 printable(node.name).c_str(), node.isVisible() ? "" : " hidden");
 }
 
 void printTree(const DagNode& node, int depth, std::FILE* out)
@@ -46,7 +47,7 @@ void printCurveTargets(const std::deque<NodeType>& nodes, const AnimCurve& curve
         for (int i = 0; i < kTransformCurveCount; ++i) {
             if (node.curves[i] == &curve) {
                 std::fprintf(out, "    -> %s %u \"%s\" %s\n", nodeTypeName(node.nodeType), node.nodeID,
-                             node.name.c_str(), kAttributeNames[i]);
+                             printable(node.name).c_str(), kAttributeNames[i]);
             }
         }
     }
@@ -89,8 +90,8 @@ void printSummary(Scene& scene, std::FILE* out)
     std::fprintf(out, "curves:\n");
     for (size_t i = 0; i < scene.animKurves.size(); ++i) {
         const AnimCurve& curve = scene.animKurves[i];
-        std::fprintf(out, "  curve %zu %u \"%s\" pre %d post %d keys %zu\n", i, curve.nodeID, curve.name.c_str(),
-                     curve.preInfinity, curve.postInfinity, curve.keys.size());
+        std::fprintf(out, "  curve %zu %u \"%s\" pre %d post %d keys %zu\n", i, curve.nodeID,
+                     printable(curve.name).c_str(), curve.preInfinity, curve.postInfinity, curve.keys.size());
         for (const Key& key : curve.keys) {
             std::fprintf(out, "    key %.9g %.9g in %d out %d\n", key.time, key.value, key.inType, key.outType);
         }
@@ -99,7 +100,8 @@ void printSummary(Scene& scene, std::FILE* out)
         for (const Light& light : scene.lights) {
             for (int c = 0; c < 3; ++c) {
                 if (light.colorCurves[c] == &curve) {
-                    std::fprintf(out, "    -> light %u \"%s\" %s\n", light.nodeID, light.name.c_str(), kColorNames[c]);
+                    std::fprintf(out, "    -> light %u \"%s\" %s\n", light.nodeID, printable(light.name).c_str(),
+                                 kColorNames[c]);
                 }
             }
         }

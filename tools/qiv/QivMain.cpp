@@ -1,6 +1,9 @@
 // tovnik-qiv: inspects scene files with the show's own loader.
 //   tovnik-qiv dump FILE|@NAME          trace lines, then counts, hierarchy, curves and connections
 //   tovnik-qiv eval FILE|@NAME TIME...  curve values and transform world matrices at each scene time
+#include "base/OutputFile.hpp"
+#include "base/PrintableText.hpp"
+#include "base/Trace.hpp"
 #include "scene/Scene.hpp"
 #include "tools/qiv/QivInspect.hpp"
 
@@ -52,11 +55,23 @@ bool reportFailure(uint32_t result, const std::string& argument, const std::stri
         return false;
     }
     if (!unreadable.empty()) {
-        std::fprintf(stderr, "tovnik-qiv: cannot read %s: %s\n", argument.c_str(), unreadable.c_str());
+        std::fprintf(stderr, "tovnik-qiv: cannot read %s: %s\n", tovnik::printable(argument).c_str(),
+                     unreadable.c_str());
     } else {
-        std::fprintf(stderr, "tovnik-qiv: cannot load %s (0x%08X)\n", argument.c_str(), result);
+        std::fprintf(stderr, "tovnik-qiv: cannot load %s (0x%08X)\n", tovnik::printable(argument).c_str(), result);
     }
     return true;
+}
+
+// A run whose output could not be written fails, with one line that says so.
+int finishOutput(int status)
+{
+    std::string reason;
+    if (status == 0 && !tovnik::finishStandardOutput(reason)) {
+        std::fprintf(stderr, "tovnik-qiv: cannot write standard output: %s\n", reason.c_str());
+        return 1;
+    }
+    return status;
 }
 
 } // namespace
@@ -68,6 +83,7 @@ int main(int argc, char** argv)
     }
     const std::string command = argv[1];
     const std::string argument = argv[2];
+    tovnik::sayLostTraceLines(false); // an output that cannot be written is said once, at the end
     if (command == "dump" && argc == 3) {
         tovnik::Scene scene;
         std::string unreadable;
@@ -75,7 +91,7 @@ int main(int argc, char** argv)
             return 1;
         }
         tovnik::qiv::printSummary(scene, stdout);
-        return 0;
+        return finishOutput(0);
     }
     if (command == "eval" && argc >= 4) {
         std::vector<float> times;
@@ -83,7 +99,7 @@ int main(int argc, char** argv)
             char* end = nullptr;
             times.push_back(std::strtof(argv[i], &end));
             if (end == argv[i] || *end != '\0') {
-                std::fprintf(stderr, "tovnik-qiv: not a time: %s\n", argv[i]);
+                std::fprintf(stderr, "tovnik-qiv: not a time: %s\n", tovnik::printable(argv[i]).c_str());
                 return 2;
             }
         }
@@ -95,7 +111,7 @@ int main(int argc, char** argv)
             tovnik::qiv::printEvaluation(*scene, times, stdout);
         }
         silenced([&] { scene.reset(); });
-        return result == tovnik::Scene::kLoadOk ? 0 : 1;
+        return finishOutput(result == tovnik::Scene::kLoadOk ? 0 : 1);
     }
     return usage();
 }
