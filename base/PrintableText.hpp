@@ -36,13 +36,14 @@ inline size_t printableSequence(std::string_view text, size_t at)
 
 } // namespace detail
 
-inline std::string printable(std::string_view text)
+// With `keepLines`, line feeds and tabs stay too, for text laid out in lines.
+inline std::string printable(std::string_view text, bool keepLines = false)
 {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<uint8_t>(text[i]);
-        if (c >= 0x20 && c < 0x7F) {
+        if ((c >= 0x20 && c < 0x7F) || (keepLines && (c == '\n' || c == '\t'))) {
             out += static_cast<char>(c);
             ++i;
             continue;

@@ -1,10 +1,13 @@
 #include "base/Trace.hpp"
 
+#include "base/PrintableText.hpp"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace tovnik {
 namespace {
@@ -27,12 +30,26 @@ void noteLoss()
 
 } // namespace
 
+// Names in trace lines come from the files loaded: their control characters are escaped.
 void trace(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stdout, format, arguments);
+    va_list again;
+    va_copy(again, arguments);
+    char small[256];
+    const int length = std::vsnprintf(small, sizeof small, format, arguments);
     va_end(arguments);
+    std::string line;
+    if (length >= static_cast<int>(sizeof small)) {
+        line.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(line.data(), line.size(), format, again);
+        line.resize(static_cast<size_t>(length));
+    } else if (length > 0) {
+        line.assign(small, static_cast<size_t>(length));
+    }
+    va_end(again);
+    std::fputs(printable(line, true).c_str(), stdout);
     noteLoss();
 }
 
