@@ -44,6 +44,7 @@ bool OutputFile::open(const std::filesystem::path& path, std::string& reason)
             reason = errnoReason();
             return false;
         }
+        unbuffer();
         return true;
     }
     const std::filesystem::path folder = path.parent_path();
@@ -53,6 +54,7 @@ bool OutputFile::open(const std::filesystem::path& path, std::string& reason)
         stream_ = createNewFile(candidate);
         if (stream_ != nullptr) {
             temporary_ = candidate;
+            unbuffer();
             return true;
         }
         if (errno != EEXIST) {
@@ -62,6 +64,10 @@ bool OutputFile::open(const std::filesystem::path& path, std::string& reason)
     reason = errnoReason(EEXIST);
     return false;
 }
+
+// Every write reaches the file at once, so a failure is seen, with its reason, by the write that
+// met it (a flush of every stream elsewhere in the program would otherwise meet it first).
+void OutputFile::unbuffer() { std::setvbuf(stream_, nullptr, _IONBF, 0); }
 
 void OutputFile::write(const void* data, size_t size)
 {

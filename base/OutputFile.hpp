@@ -33,6 +33,8 @@ public:
     void discard();
 
 private:
+    void unbuffer();
+
     std::filesystem::path path_;
     std::filesystem::path temporary_; // empty when written in place
     std::FILE* stream_ = nullptr;
