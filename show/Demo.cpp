@@ -2,6 +2,7 @@
 
 #include "archive/EmbeddedImages.hpp"
 #include "archive/EntryPrefetch.hpp"
+#include "content/ContentList.hpp"
 #include "display/GLWindow.hpp"
 #include "display/MessageBox.hpp"
 #include "gl/GLExtensions.hpp"
@@ -12,12 +13,13 @@
 #include "show/FrameClear.hpp"
 #include "show/MillisecondClock.hpp"
 #include "show/ShowEffects.hpp"
-#include "show/StartupTextures.hpp"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tovnik {
@@ -26,16 +28,23 @@ namespace {
 constexpr const char* kModuleName = "g.it";
 constexpr float kStepsPerSecond = 100.0f; // frame steps are in hundredths of a second
 
-// The scene parts' rows, in the order their files load at start-up.
+// The scene parts' rows, in the order the content list loads their files at start-up.
 std::vector<const PartRow*> scenesInLoadOrder()
 {
+    std::vector<const content::SceneEntry*> entries;
+    for (const content::SceneEntry& entry : content::kScenes) {
+        entries.push_back(&entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const content::SceneEntry* a, const content::SceneEntry* b) { return a->loadOrder < b->loadOrder; });
     std::vector<const PartRow*> rows;
-    for (const PartRow& row : showParts()) {
-        if (row.sceneFile != nullptr) {
-            rows.push_back(&row);
+    for (const content::SceneEntry* entry : entries) {
+        for (const PartRow& row : showParts()) {
+            if (row.sceneFile != nullptr && std::strcmp(row.sceneFile, entry->file) == 0) {
+                rows.push_back(&row);
+            }
         }
     }
-    std::sort(rows.begin(), rows.end(), [](const PartRow* a, const PartRow* b) { return a->loadOrder < b->loadOrder; });
     return rows;
 }
 
@@ -58,7 +67,7 @@ bool Demo::init()
             sceneFiles.push_back(EntryRequest{content(), row->sceneFile});
         }
         const EntryPrefetch prefetch(sceneFiles);
-        const TexturePrefetch textures(content(), startupTextures());
+        const TexturePrefetch textures(content(), {startupTextures().begin(), startupTextures().end()});
         ModuleLoader loader(musicImage(), kModuleName);
         window_ = std::make_unique<GLWindow>();
         if (!window_->open("tovnik", 0, 0, options_.width, options_.height, 32, options_.fullscreen, options_.vsync,

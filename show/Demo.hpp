@@ -5,6 +5,7 @@
 #include "archive/Archive.hpp"
 #include "base/Random.hpp"
 #include "display/GLWindow.hpp"
+#include "show/FrameClear.hpp"
 #include "show/FrameClock.hpp"
 #include "show/FrameTime.hpp"
 #include "show/Glitch.hpp"
