@@ -32,7 +32,7 @@ TEST(CaptureBadInput, CommandLines)
         cases.push_back({arguments, arguments, {}});
     }
     expectCleanRefusals(kCapture, "tovnik-capture", cases);
-    EXPECT_EQ(runTool(kCapture, "--bogus 1").errors,
+    EXPECT_EQ(runTool(kCapture, "--bogus").errors,
               "tovnik-capture: unknown option --bogus (--help lists the options)\n");
 
     const std::string help = commandOutput(kCapture + " --help; echo \"status $?\"");
