@@ -28,7 +28,7 @@ std::string errnoReason(int fallback = EIO) { return std::strerror(errno != 0 ? 
 
 } // namespace
 
-bool OutputFile::open(const std::filesystem::path& path, std::string& reason)
+bool OutputFile::open(const std::filesystem::path& path, std::string& reason, Appears appears)
 {
     discard();
     path_ = path;
@@ -40,6 +40,16 @@ bool OutputFile::open(const std::filesystem::path& path, std::string& reason)
     }
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         stream_ = std::fopen(path.string().c_str(), "wb");
+        if (stream_ == nullptr) {
+            reason = errnoReason();
+            return false;
+        }
+        unbuffer();
+        return true;
+    }
+    if (appears == Appears::AsWritten) {
+        errno = 0;
+        stream_ = openFileNoLink(path);
         if (stream_ == nullptr) {
             reason = errnoReason();
             return false;

@@ -12,13 +12,18 @@ namespace tovnik {
 
 class OutputFile {
 public:
+    // WhenWhole: the output appears under its name once written whole (above). AsWritten: a file that
+    // is read while it grows (a log) is written under its own name from the start, still never
+    // through a link, and stays with what it holds when the writer fails.
+    enum class Appears { WhenWhole, AsWritten };
+
     OutputFile() = default;
     ~OutputFile() { discard(); }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     // False with the reason when the output cannot be begun.
-    bool open(const std::filesystem::path& path, std::string& reason);
+    bool open(const std::filesystem::path& path, std::string& reason, Appears appears = Appears::WhenWhole);
     std::FILE* stream() const { return stream_; }
     // Writes to the stream, remembering why the first failed write failed.
     void write(const void* data, size_t size);
@@ -44,6 +49,9 @@ private:
 // Opens a file that does not exist yet, for writing; null with errno set when it cannot (EEXIST when
 // the name is taken, whatever takes it: a file, a folder or a link).
 std::FILE* createNewFile(const std::filesystem::path& path);
+// Opens a regular file for writing from its start, making it when it is missing; null with errno set
+// when it cannot, or when the name is a link.
+std::FILE* openFileNoLink(const std::filesystem::path& path);
 
 // Flushes and checks standard output once a program has printed everything; false with the reason when
 // any of it was lost (the reason the last failed write gave).

@@ -22,4 +22,20 @@ std::FILE* createNewFile(const std::filesystem::path& path)
     return stream;
 }
 
+// Making a link on Windows takes a privilege that other users lack by default: the name is opened as
+// it is.
+std::FILE* openFileNoLink(const std::filesystem::path& path)
+{
+    const int fd =
+        _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(fd, "wb");
+    if (stream == nullptr) {
+        _close(fd);
+    }
+    return stream;
+}
+
 } // namespace tovnik

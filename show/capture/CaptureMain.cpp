@@ -220,14 +220,14 @@ private:
 };
 
 // The show's trace lines (standard output and standard error) go into a log file while it lives,
-// and the capture's own messages to the terminal's standard error. The file takes its name when the
-// capture ends, holding what was written even when the capture failed.
+// and the capture's own messages to the terminal's standard error. The log can be read as it grows,
+// and stays with what was written when the capture fails.
 class TraceLog {
 public:
     // False with the reason when the file cannot be begun.
     bool open(const std::string& path, std::string& reason)
     {
-        if (!file_.open(path, reason)) {
+        if (!file_.open(path, reason, tovnik::OutputFile::Appears::AsWritten)) {
             return false;
         }
         savedOutput_ = dup(STDOUT_FILENO);
@@ -244,7 +244,8 @@ public:
         return true;
     }
     std::FILE* console() const { return console_; }
-    // Gives standard output back and the file its name; false with the reason when it cannot.
+    // Gives standard output and standard error back and closes the file; false with the reason when
+    // it cannot.
     bool close(std::string& reason)
     {
         std::fflush(stdout);

@@ -101,6 +101,23 @@ TEST(CaptureBadInput, DevicesStayDevices)
     EXPECT_EQ(temporariesBeside(null), 0);
 }
 
+// A link someone planted at an output's name is never written through: the statistics take the
+// link's name as a file of their own, and a log (written under its name as it grows) refuses it.
+TEST(CaptureBadInput, PlantedLinksAreNotWrittenThrough)
+{
+    TempFolder dir;
+    std::ofstream(dir / "victim") << "victim's own";
+    fs::create_symlink(dir / "victim", dir / "s.csv");
+    fs::create_symlink(dir / "victim", dir / "show.log");
+
+    EXPECT_EQ(runTool(kCapture, "--until 0 --stats " + quoted(dir / "s.csv")).exitStatus, 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "s.csv")));
+    expectCleanRefusals(kCapture, "tovnik-capture",
+                        {{"log onto a link", "--until 0 --log " + quoted(dir / "show.log"), {}}});
+    std::ifstream victim(dir / "victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "victim's own");
+}
+
 // A picture asked for after the capture's end is not taken, and the capture says so.
 TEST(CaptureBadInput, PicturesAfterTheEndAreNamed)
 {
