@@ -56,8 +56,6 @@ public:
     // Cut: the image stops short.
     Step next(ArchiveEntry& entry);
 
-    uint32_t position() const { return static_cast<uint32_t>(position_); }
-
 private:
     const uint8_t* data_;
     uint32_t size_;

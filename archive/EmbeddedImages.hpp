@@ -1,6 +1,6 @@
 #pragma once
 // The two archive images compiled into the program: the music image ("g.it") and the data image
-// (the ten scene files and the textures). Each call gives a fresh record.
+// (the ten scene files and the textures). Each call gives the same record.
 #include "archive/Archive.hpp"
 
 #include <span>

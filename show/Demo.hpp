@@ -16,6 +16,7 @@
 
 namespace tovnik {
 
+class ContentSource;
 class MusicPlayer;
 class Scene;
 struct ShowEffects;
@@ -76,7 +77,7 @@ public:
     const Glitch& glitch() const { return glitch_; }
 
 private:
-    EmbeddedArchive content() const;
+    EmbeddedArchive contentImage() const;
     void loadScenes();
     void startFrom(float seconds);
     void drawFrame();
@@ -101,6 +102,9 @@ private:
     PartSchedule schedule_;
     std::unique_ptr<GLWindow> window_;
     std::unique_ptr<ShowEffects> effects_;
+    // The scenes' files and textures, worked ahead during start-up; the scenes' textures keep
+    // loading from it at their first bind, so it outlives them.
+    std::unique_ptr<ContentSource> content_;
     std::unique_ptr<Scene[]> scenes_;
     std::unique_ptr<MusicPlayer> music_;
     std::unique_ptr<FrameClock> clock_;

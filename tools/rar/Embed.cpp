@@ -58,8 +58,8 @@ int main(int argc, char** argv)
     writeArray(out, "kDataImage", data);
     out += "const uint32_t kDataImageSize = " + std::to_string(data.size()) + ";\n";
     out += "\n} // namespace\n\n"
-           "EmbeddedArchive musicImage() { return {kMusicImage, kMusicImageSize, 0}; }\n"
-           "EmbeddedArchive dataImage() { return {kDataImage, kDataImageSize, 0}; }\n\n"
+           "EmbeddedArchive musicImage() { return {kMusicImage, kMusicImageSize}; }\n"
+           "EmbeddedArchive dataImage() { return {kDataImage, kDataImageSize}; }\n\n"
            "} // namespace tovnik\n";
     std::string reason;
     if (!tovnik::writeWholeFile(argv[1], reinterpret_cast<const uint8_t*>(out.data()), out.size(), reason)) {

@@ -211,7 +211,8 @@ std::vector<std::string> texturesInDrawOrder(const SceneModel& model)
                 continue;
             }
             const auto texture = byName(model.textures, material->texture);
-            if (texture != model.textures.end() && std::find(files.begin(), files.end(), texture->file) == files.end()) {
+            if (texture != model.textures.end() &&
+                std::find(files.begin(), files.end(), texture->file) == files.end()) {
                 files.push_back(texture->file);
             }
         }

@@ -48,7 +48,8 @@ std::vector<Recipe> recipes()
         {"poem1_512_256.tga", [](TextRenderer& t, const Words& w, int x, int y) { return makePoem(t, w.poem1, x, y); }},
         {"poem2_256_512.tga", [](TextRenderer& t, const Words& w, int x, int y) { return makePoem(t, w.poem2, x, y); }},
         {"poem3_256_512.tga", [](TextRenderer& t, const Words& w, int x, int y) { return makePoem(t, w.poem3, x, y); }},
-        {"tiledwords_256_256.tga", [](TextRenderer& t, const Words& w, int, int) { return makeTiledWords(t, w.tiled); }},
+        {"tiledwords_256_256.tga",
+         [](TextRenderer& t, const Words& w, int, int) { return makeTiledWords(t, w.tiled); }},
     };
     // One tile per line of syllables.txt, in the order of the tiles' names.
     for (size_t i = 0; i < std::size(kSyllableFiles); ++i) {
@@ -86,8 +87,8 @@ bool buildTextures(const std::string& textFolder, const std::string& fontFolder,
 {
     Words words;
     const std::pair<const char*, std::vector<std::string>*> sources[] = {
-        {"poem1", &words.poem1},     {"poem2", &words.poem2},   {"poem3", &words.poem3},
-        {"credits", &words.credits}, {"greets", &words.greets}, {"greet1", &words.greet1},
+        {"poem1", &words.poem1},      {"poem2", &words.poem2},        {"poem3", &words.poem3},
+        {"credits", &words.credits},  {"greets", &words.greets},      {"greet1", &words.greet1},
         {"tiledwords", &words.tiled}, {"syllables", &words.syllables}};
     for (const auto& [source, lines] : sources) {
         const std::string path = textFolder + "/" + source + ".txt";

@@ -27,11 +27,12 @@ TEST_F(StartupTexturesTest, ListsWhatTheScenesLoadInTheOrderTheyLoadIt)
     std::vector<std::string> loaded;
     std::set<std::string> seen;
     // Every scene stays loaded, as in the show, so a later scene shares the textures of earlier ones.
+    ContentSource content(dataImage());
     std::vector<std::unique_ptr<Scene>> kept;
     for (const content::SceneEntry& entry : scenes) {
         kept.push_back(std::make_unique<Scene>());
         testing::internal::CaptureStdout();
-        ASSERT_EQ(kept.back()->load(dataImage(), entry.file), Scene::kLoadOk) << entry.file;
+        ASSERT_EQ(kept.back()->load(content, entry.file), Scene::kLoadOk) << entry.file;
         std::istringstream trace(testing::internal::GetCapturedStdout());
         for (std::string line; std::getline(trace, line);) {
             if (line.rfind(loadingLine, 0) == 0 && seen.insert(line.substr(loadingLine.size())).second) {

@@ -35,7 +35,8 @@ TEST(TextureSet, SizesInNamesAgreeWithTheList)
         int h = 0;
         const size_t dot = name.rfind('.');
         const size_t second = name.rfind('_', dot);
-        const size_t first = second == std::string::npos || second == 0 ? std::string::npos : name.rfind('_', second - 1);
+        const size_t first =
+            second == std::string::npos || second == 0 ? std::string::npos : name.rfind('_', second - 1);
         if (first != std::string::npos && std::sscanf(name.c_str() + first, "_%d_%d.tga", &w, &h) == 2) {
             EXPECT_EQ(listed.width, w) << name;
             EXPECT_EQ(listed.height, h) << name;
