@@ -170,6 +170,9 @@ void Demo::drawFrame()
     const PartContext context{frame_, *effects_, glitch_};
     for (const PartRow& row : showParts()) {
         if (row.kind != PartKind::Off && isPartActive(row.part)) {
+            if (options_.partDrawing) {
+                options_.partDrawing(&row);
+            }
             renderPart(row.part, context);
             if (row.kind == PartKind::Scene) {
                 Scene& scene = scenes_[partIndex(row.part)];
@@ -177,6 +180,9 @@ void Demo::drawFrame()
                 scene.draw();
             }
         }
+    }
+    if (options_.partDrawing) {
+        options_.partDrawing(nullptr);
     }
     window_->paintBars();
     ++framesDrawn_;

@@ -25,6 +25,9 @@ class Demo;
 // Called once per frame after the parts are drawn and before the swap; false ends the show after
 // this frame.
 using FrameDrawn = std::function<bool(const Demo&)>;
+// Called before each part of a frame draws, with its row, and once more with none after the last:
+// benchmarks use it to count each part's work.
+using PartDrawing = std::function<void(const PartRow*)>;
 
 struct DemoOptions {
     bool fullscreen = true;
@@ -46,6 +49,7 @@ struct DemoOptions {
     // music().audio().pull() (capture, tests); otherwise through the audio device.
     bool offlineAudio = false;
     FrameDrawn frameDrawn;
+    PartDrawing partDrawing;
 };
 
 class Demo {

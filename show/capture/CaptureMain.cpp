@@ -8,6 +8,8 @@
 #include "show/MillisecondClock.hpp"
 #include "show/capture/CaptureDisplay.hpp"
 #include "show/capture/CaptureOptions.hpp"
+#include "show/capture/EncoderFeed.hpp"
+#include "show/capture/FrameReadback.hpp"
 #include "show/capture/PngWriter.hpp"
 #include "show/capture/VideoEncoder.hpp"
 
@@ -71,14 +73,30 @@ public:
             std::fprintf(console_, "tovnik-capture: cannot start ffmpeg\n");
             return false;
         }
-        pixels_.resize(static_cast<size_t>(options_.width) * options_.height * 3);
         return true;
     }
 
+    // The show is ready to draw its first frame, and its GL context is current.
     void start()
     {
-        samples_.resize((static_cast<size_t>(kMusicFrequency / options_.fps) + 1) * 2);
+        const size_t maxSampleFrames = static_cast<size_t>(kMusicFrequency / options_.fps) + 1;
+        samples_.resize(maxSampleFrames * 2);
+        if (video_) {
+            readback_ = std::make_unique<tovnik::FrameReadback>(options_.width, options_.height);
+            feed_ = std::make_unique<tovnik::EncoderFeed>(*video_, readback_->frameBytes());
+        }
         frameStart_ = Clock::now();
+    }
+
+    // The show has drawn its last frame, and its GL context is still current: the frame whose
+    // picture is still being read goes to the encoder, and the read-back lets go of its buffers.
+    void showEnded()
+    {
+        if (pending_ != nullptr && !videoFailed_) {
+            sendPending();
+        }
+        pending_ = nullptr;
+        readback_.reset();
     }
 
     // Ends the outputs of a capture whose show ran (showRan) or could not start. The video and the
@@ -89,7 +107,11 @@ public:
         bool whole = showRan && !shotFailed_;
         if (video_) {
             std::fprintf(console_, "\n");
-            if (!video_->close() || videoFailed_) {
+            // The sound ends first: were ffmpeg to stop taking pictures, it would wait for the end of
+            // the sound before it quits, and the pictures still queued would wait for it.
+            video_->endAudio();
+            const bool fed = !feed_ || feed_->finish();
+            if (!video_->close() || !fed || videoFailed_) {
                 std::fprintf(console_, "tovnik-capture: ffmpeg could not write %s\n", options_.videoPath.c_str());
                 whole = false;
             }
@@ -156,13 +178,29 @@ private:
         if (!video_ || videoFailed_) {
             return;
         }
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, options_.width, options_.height, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-        // The sound first: it is small, and ffmpeg never waits for it behind a full picture pipe.
-        if (!video_->writeAudio(samples_.data(), count) || !video_->writeFrame(pixels_.data())) {
+        // The sound goes out at once; this frame's picture is read while the next one is drawn, and
+        // goes to the encoder as the next one is read.
+        if (pending_ != nullptr) {
+            sendPending();
+        }
+        if (feed_->failed() || !video_->writeAudio(samples_.data(), count)) {
+            videoFailed_ = true;
+            goOn_ = false;
+            return;
+        }
+        pending_ = &feed_->take();
+        readback_->start();
+    }
+
+    void sendPending()
+    {
+        if (readback_->collect(pending_->data())) {
+            feed_->send(*pending_);
+        } else {
             videoFailed_ = true;
             goOn_ = false;
         }
+        pending_ = nullptr;
     }
 
     void drawProgress(float showTime)
@@ -212,7 +250,9 @@ private:
     std::vector<int16_t> samples_;
     tovnik::OutputFile videoFile_; // ffmpeg writes it by name
     std::unique_ptr<tovnik::VideoEncoder> video_;
-    std::vector<uint8_t> pixels_;
+    std::unique_ptr<tovnik::FrameReadback> readback_;
+    std::unique_ptr<tovnik::EncoderFeed> feed_;
+    std::vector<uint8_t>* pending_ = nullptr; // the buffer for the picture still being read
     bool videoFailed_ = false;
     bool shotFailed_ = false;
     bool goOn_ = true;
@@ -325,6 +365,7 @@ int main(int argc, char** argv)
         if (demo.init()) {
             capture.start();
             demo.run();
+            capture.showEnded();
             showRan = true;
         } else if (console != stderr) {
             std::fprintf(console, "tovnik-capture: the show could not start; its messages are in %s\n",

@@ -24,6 +24,8 @@ public:
     // False once the child has stopped reading (it ended, or failed).
     bool writeFirstInput(const void* data, size_t size);
     bool writeSecondInput(const void* data, size_t size);
+    // Ends the second input alone: the child reads its end while the first goes on.
+    void endSecondInput();
     // Ends both inputs and waits for the child; true when it exited with status 0.
     bool finish();
 

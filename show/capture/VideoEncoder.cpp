@@ -21,7 +21,7 @@ EncoderStart VideoEncoder::open(const std::string& path, int width, int height, 
         arguments.insert(arguments.end(), words);
     };
     arguments.insert(arguments.end(), rawInput.begin(), rawInput.end());
-    add({"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate", rate, "-i", "pipe:0"});
+    add({"-f", "rawvideo", "-pix_fmt", "bgra", "-video_size", size, "-framerate", rate, "-i", "pipe:0"});
     arguments.insert(arguments.end(), rawInput.begin(), rawInput.end());
     add({"-f", "s16le", "-ar", frequency, "-ac", "2", "-i", audioInput});
     add({"-map", "0:v", "-map", "1:a", "-vf", "vflip"});
@@ -29,14 +29,14 @@ EncoderStart VideoEncoder::open(const std::string& path, int width, int height, 
     add({"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", path});
     const EncoderStart result = process_.start(arguments);
     started_ = result == EncoderStart::Started;
-    frameBytes_ = static_cast<size_t>(width) * height * 3;
+    frameBytes_ = static_cast<size_t>(width) * height * kBytesPerPixel;
     failed_ = false;
     return result;
 }
 
-bool VideoEncoder::writeFrame(const uint8_t* rgbBottomUp)
+bool VideoEncoder::writeFrame(const uint8_t* bgraBottomUp)
 {
-    failed_ = failed_ || !started_ || !process_.writeFirstInput(rgbBottomUp, frameBytes_);
+    failed_ = failed_ || !started_ || !process_.writeFirstInput(bgraBottomUp, frameBytes_);
     return !failed_;
 }
 
@@ -45,6 +45,8 @@ bool VideoEncoder::writeAudio(const int16_t* samples, size_t frames)
     failed_ = failed_ || !started_ || !process_.writeSecondInput(samples, frames * 2 * sizeof(int16_t));
     return !failed_;
 }
+
+void VideoEncoder::endAudio() { process_.endSecondInput(); }
 
 bool VideoEncoder::close()
 {

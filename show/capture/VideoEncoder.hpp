@@ -1,7 +1,8 @@
 #pragma once
 // Encodes the capture's frames and music into an MP4 file through ffmpeg (see EncoderProcess): raw
-// RGB frames (bottom row first, as glReadPixels gives them) go down one pipe, interleaved signed
-// 16-bit stereo samples down another, and ffmpeg muxes H.264 and AAC.
+// BGRA frames (bottom row first, as glReadPixels gives them; the framebuffer's own layout, which
+// reads back with no conversion) go down one pipe, interleaved signed 16-bit stereo samples down
+// another, and ffmpeg muxes H.264 and AAC.
 #include "show/capture/EncoderProcess.hpp"
 
 #include <cstddef>
@@ -12,6 +13,8 @@ namespace tovnik {
 
 class VideoEncoder {
 public:
+    static constexpr int kBytesPerPixel = 4;
+
     VideoEncoder() = default;
     ~VideoEncoder();
     VideoEncoder(const VideoEncoder&) = delete;
@@ -20,8 +23,10 @@ public:
     // Starts ffmpeg writing `path`.
     EncoderStart open(const std::string& path, int width, int height, int fps, int sampleRate);
     // False once ffmpeg has stopped taking data (it died, or the disk is full).
-    bool writeFrame(const uint8_t* rgbBottomUp);
+    bool writeFrame(const uint8_t* bgraBottomUp);
     bool writeAudio(const int16_t* samples, size_t frames);
+    // No more sound: the frames still to come are pictures only.
+    void endAudio();
     // Ends both streams and waits for ffmpeg; true when it wrote the file.
     bool close();
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,43 @@ std::vector<std::string> levels(const std::filesystem::path& stats)
         result.push_back(line.substr(at));
     }
     return result;
+}
+
+// The show times of a stats file, one a frame.
+std::vector<double> showTimes(const std::filesystem::path& stats)
+{
+    std::ifstream in(stats);
+    std::vector<double> result;
+    std::string line;
+    std::getline(in, line); // the header
+    while (std::getline(in, line)) {
+        result.push_back(std::atof(line.substr(line.find(',') + 1).c_str()));
+    }
+    return result;
+}
+
+// One picture decoded by ffmpeg as RGB bytes, top row first; `select` picks a frame of a video.
+std::vector<unsigned char> decodedPicture(const std::filesystem::path& input, const std::filesystem::path& raw,
+                                          const std::string& select = "")
+{
+    const std::string filter = select.empty() ? "" : " -vf \"select=eq(n\\," + select + ")\" -frames:v 1";
+    EXPECT_EQ(
+        runQuietly("ffmpeg -v error -y -i " + input.string() + filter + " -f rawvideo -pix_fmt rgb24 " + raw.string()),
+        0);
+    std::ifstream in(raw, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+double meanDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    if (a.size() != b.size() || a.empty()) {
+        return 255.0;
+    }
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+    }
+    return sum / static_cast<double>(a.size());
 }
 
 class CaptureVideo : public testing::Test {
@@ -63,6 +102,37 @@ TEST_F(CaptureVideo, CarriesEveryFrameAndTheFramesSound)
     const auto withoutVideo = dir / "without.csv";
     ASSERT_EQ(runQuietly(kCapture + " --fps 10 --until 1 --stats " + withoutVideo.string()), 0);
     EXPECT_EQ(levels(withVideo), levels(withoutVideo));
+}
+
+// Pictures are read back while the next frame is drawn and reach ffmpeg from another thread; each
+// video frame must still hold its own picture, not a neighbour's. Over this second the bars move
+// far between frames, so the picture shot at 150.5 s matches one video frame closely and its
+// neighbours poorly; the lossy encoding leaves a small difference even on the right one.
+TEST_F(CaptureVideo, EachFrameHoldsThePictureDrawnAtItsTime)
+{
+    constexpr double kShotTime = 150.5;
+    const auto video = dir / "show.mp4";
+    const auto stats = dir / "stats.csv";
+    ASSERT_EQ(runQuietly(kCapture + " --fps 10 --from 150 --until 151 --at 150.5 --out " + dir.path().string() +
+                         " --video " + video.string() + " --stats " + stats.string()),
+              0);
+    const std::vector<double> times = showTimes(stats);
+    size_t shotFrame = 0;
+    while (shotFrame < times.size() && times[shotFrame] < kShotTime) {
+        ++shotFrame;
+    }
+    ASSERT_GT(shotFrame, 0u);
+    ASSERT_LT(shotFrame + 1, times.size());
+
+    const auto shot = decodedPicture(dir / "frame_150.5.png", dir / "shot.rgb");
+    std::vector<double> differences;
+    for (size_t frame = shotFrame - 1; frame <= shotFrame + 1; ++frame) {
+        differences.push_back(meanDifference(
+            decodedPicture(video, dir / ("frame" + std::to_string(frame) + ".rgb"), std::to_string(frame)), shot));
+    }
+    EXPECT_LT(differences[1], 1.5) << "the frame at the shot's time";
+    EXPECT_GT(differences[0], 3 * differences[1] + 1.0) << "the frame before";
+    EXPECT_GT(differences[2], 3 * differences[1] + 1.0) << "the frame after";
 }
 
 TEST_F(CaptureVideo, FailsWhenFfmpegCannotWriteTheFile)

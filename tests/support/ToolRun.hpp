@@ -80,14 +80,18 @@ inline int temporariesBeside(const std::filesystem::path& output)
     return count;
 }
 
-// Each case exits non-zero with exactly one line on standard error that starts with the tool's name,
-// and leaves neither its output nor a temporary beside it.
+// Each case exits non-zero (or with `status` when given) with exactly one line on standard error that
+// starts with the tool's name, and leaves neither its output nor a temporary beside it.
 inline void expectCleanRefusals(const std::string& program, const std::string& toolName,
-                                const std::vector<BadInputCase>& cases)
+                                const std::vector<BadInputCase>& cases, int status = -1)
 {
     for (const BadInputCase& c : cases) {
         const ToolOutcome outcome = runTool(program, c.arguments);
-        EXPECT_NE(outcome.exitStatus, 0) << c.label;
+        if (status < 0) {
+            EXPECT_NE(outcome.exitStatus, 0) << c.label;
+        } else {
+            EXPECT_EQ(outcome.exitStatus, status) << c.label;
+        }
         EXPECT_EQ(outcome.errors.rfind(toolName + ": ", 0), 0u) << c.label << ": " << outcome.errors;
         EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1)
             << c.label << ": " << outcome.errors;

@@ -1,6 +1,6 @@
-// The content builders and the scene inspector given bad input: missing, directory, empty, cut short
-// and huge sources, and outputs that cannot be written or run out of room. Each case ends with one
-// line on standard error and a non-zero exit, and leaves no output file behind.
+// The content builders, the scene inspector and the music check given bad input: missing, directory,
+// empty, cut short and huge sources, and outputs that cannot be written or run out of room. Each case
+// ends with one line on standard error and a non-zero exit, and leaves no output file behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +57,10 @@ TEST(ContentToolsBadInput, SoundtrackBuilder)
     const fs::path score = kData / "music" / "g.score";
     const fs::path cut = bad.dir / "cut.score";
     writeText(cut, firstBytes(score, 3000));
+    // Cut on a line's end before the arrangement: a whole score but for its sections.
+    const std::string whole = firstBytes(score, 1 << 20);
+    const fs::path noSections = bad.dir / "no-sections.score";
+    writeText(noSections, whole.substr(0, whole.find("\nsection ") + 1));
     const fs::path out = bad.dir / "g.it";
     expectCleanRefusals(
         buildProgram("tools/soundtrack/tovnik-soundtrack"), "tovnik-soundtrack",
@@ -65,12 +69,69 @@ TEST(ContentToolsBadInput, SoundtrackBuilder)
             {"score is a folder", quoted(bad.folder) + " " + quoted(out), out},
             {"empty score", quoted(bad.empty) + " " + quoted(out), out},
             {"score cut short", quoted(cut) + " " + quoted(out), out},
+            {"score cut before its sections", quoted(noSections) + " " + quoted(out), out},
             {"score over 4 GiB", quoted(bad.huge) + " " + quoted(out), out},
             {"output folder missing", quoted(score) + " " + quoted(bad.dir / "none" / "g.it"),
              bad.dir / "none" / "g.it"},
             {"output device full", quoted(score) + " /dev/full", {}},
             {"output disk full", quoted(score) + " " + quoted(bad.dir / "small" / "g.it"), bad.dir / "small" / "g.it"},
         });
+}
+
+// A long score that hardly sounds: its module is its arrangement, and the checks fail on it.
+std::string quietScore()
+{
+    std::string text = "title quiet\nlength 163\ninstrument kick kick 64\n";
+    for (const char* name : {"kick", "snare", "clap", "hat", "ohat", "crash", "bass", "sub", "pad1", "pad2", "pad3",
+                             "lead", "echo", "harm", "pluck", "wind"}) {
+        text += std::string("channel ") + name + " 32\n";
+    }
+    return text + "chord Am A1 A3 C4 E4\nprogression p Am\nriff beat\n  kick kick X...............\n"
+                  "section 0 1 p beat\n";
+}
+
+TEST(ContentToolsBadInput, MusicCheck)
+{
+    BadFiles bad;
+    const fs::path score = kData / "music" / "g.score";
+    const std::string module = firstBytes(fs::path(TOVNIK_BINARY_DIR) / "content" / "g.it", 1 << 22);
+    ASSERT_GT(module.size(), 4096u);
+    const fs::path cut = bad.dir / "cut.it", noise = bad.dir / "noise.it", quiet = bad.dir / "quiet.score";
+    writeText(cut, module.substr(0, module.size() / 2));
+    std::string bytes(module.size(), '\0');
+    uint32_t state = 1;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    writeText(noise, bytes);
+    writeText(quiet, quietScore());
+    const fs::path real = bad.dir / "g.it";
+    writeText(real, module);
+    const std::string check = buildProgram("tools/soundtrack/tovnik-music-check");
+    expectCleanRefusals(check, "tovnik-music-check",
+                        {
+                            {"missing module", quoted(bad.missing) + " " + quoted(score), {}},
+                            {"module is a folder", quoted(bad.folder) + " " + quoted(score), {}},
+                            {"empty module", quoted(bad.empty) + " " + quoted(score), {}},
+                            {"module cut short", quoted(cut) + " " + quoted(score), {}},
+                            {"random bytes", quoted(noise) + " " + quoted(score), {}},
+                            {"another score's module", quoted(real) + " " + quoted(quiet), {}},
+                            {"missing score", quoted(real) + " " + quoted(bad.missing), {}},
+                            {"empty score", quoted(real) + " " + quoted(bad.empty), {}},
+                        },
+                        1);
+
+    // The quiet score's own module is measured, and its failing checks end in status 1.
+    const fs::path quietModule = bad.dir / "quiet.it";
+    ASSERT_EQ(runTool(buildProgram("tools/soundtrack/tovnik-soundtrack"), quoted(quiet) + " " + quoted(quietModule))
+                  .exitStatus,
+              0);
+    const std::string report =
+        commandOutput(check + " " + quoted(quietModule) + " " + quoted(quiet) + " 2>&1; echo \"exit $?\"");
+    EXPECT_NE(report.find("module is the score's arrangement: yes"), std::string::npos) << report;
+    EXPECT_NE(report.find("FAILS"), std::string::npos) << report;
+    EXPECT_NE(report.find("exit 1\n"), std::string::npos) << report;
 }
 
 TEST(ContentToolsBadInput, SceneBuilder)

@@ -17,6 +17,8 @@ constexpr uint8_t kTempoSlower = 119;
 constexpr uint8_t kTempoFaster = 121;
 constexpr int kNudgedRows = 9;       // rows 0..8: 119, 121, 119, ... ; row 9 back to 120
 constexpr uint8_t kNoteDelay = 0xD0; // SDx: the note starts x ticks into the row
+constexpr uint8_t kPingPongLeft = 48;   // Xxx: pan 12 of 64
+constexpr uint8_t kPingPongRight = 208; // Xxx: pan 52 of 64
 
 class Grid {
 public:
@@ -37,16 +39,33 @@ struct ChannelState {
     int instrument = 0;
     int volume = 0;
     int base = 0; // the note's volume before gain and fade
+    bool pingPongLeft = true;
 };
 
 // A note off releases a note into its sustain's end and its fade; an instrument with neither
 // would sound on, so its note is cut instead.
 bool releases(const ScoreInstrument& instrument) { return instrument.envelope.sustain || instrument.fadeOut > 0; }
 
-int resolveNote(const Step& step, const Chord& chord, const ScoreInstrument& instrument)
+// The tone of the chord (any octave of its root and voicing) nearest under `note` and at least a
+// minor third below it, so that a harmony line moves with the chords and never rubs against them.
+int chordToneBelow(int note, const Chord& chord)
+{
+    constexpr int kMinorThird = 3;
+    constexpr int kOctave = 12;
+    for (int below = note - kMinorThird; below > note - kMinorThird - kOctave; --below) {
+        const auto sameClass = [&](int tone) { return (tone - below) % kOctave == 0; };
+        if (sameClass(chord.root) || std::any_of(chord.tones.begin(), chord.tones.end(), sameClass)) {
+            return below;
+        }
+    }
+    return note - kMinorThird - kOctave; // a chord always has a root, so this is not reached
+}
+
+int resolveNote(const Step& step, const Chord& chord, const ScoreInstrument& instrument, int transpose)
 {
     switch (step.pitch) {
-    case Step::Pitch::Fixed: return step.value;
+    case Step::Pitch::Fixed: return step.value + transpose;
+    case Step::Pitch::Harmony: return chordToneBelow(step.value + transpose, chord);
     case Step::Pitch::Off: return releases(instrument) ? kNoteOff : kNoteCut;
     case Step::Pitch::Cut: return kNoteCut;
     case Step::Pitch::ChordTone: return chord.tones[static_cast<size_t>(step.value) % chord.tones.size()] + step.shift;
@@ -99,7 +118,7 @@ bool placeSection(const Score& score, const Section& section, Grid& grid, std::v
                 const ScoreInstrument& instrument = score.instruments[static_cast<size_t>(line.instrument)];
                 ItCell& cell = grid.at(row, line.channel);
                 ChannelState& channel = state[static_cast<size_t>(line.channel)];
-                const int note = resolveNote(step, chord, instrument);
+                const int note = resolveNote(step, chord, instrument, track.transpose);
                 const bool special = note == kNoteOff || note == kNoteCut;
                 if (note != kNoNote && !special && (note < 0 || note > kNoteMax)) {
                     error = "note out of range at bar " + std::to_string(row / kRowsPerBar);
@@ -138,6 +157,10 @@ bool placeSection(const Score& score, const Section& section, Grid& grid, std::v
                 if (step.effect != kEffectNone && (cell.effect == kEffectNone || (note != kNoNote && !held))) {
                     cell.effect = step.effect;
                     cell.param = step.param;
+                } else if (part.pingPong && note != kNoNote && !special && !held && cell.effect == kEffectNone) {
+                    cell.effect = kEffectPanning;
+                    cell.param = channel.pingPongLeft ? kPingPongLeft : kPingPongRight;
+                    channel.pingPongLeft = !channel.pingPongLeft;
                 }
             }
         }
@@ -189,7 +212,9 @@ void duck(const Score& score, Grid& grid)
 {
     for (const Duck& d : score.ducks) {
         int volume = -1; // the volume of the ducked channel's sounding note, -1 when silent
-        for (int row = 0; row < grid.rows(); ++row) {
+        const int first = d.bar * kRowsPerBar;
+        const int end = d.bars > 0 ? std::min(grid.rows(), (d.bar + d.bars) * kRowsPerBar) : grid.rows();
+        for (int row = 0; row < end; ++row) {
             ItCell& cell = grid.at(row, d.channel);
             const bool restore =
                 volume >= 0 && row > 0 && struck(grid.at(row - 1, d.key)) && cell.volume == kNoVolume && !struck(cell);
@@ -198,10 +223,10 @@ void duck(const Score& score, Grid& grid)
             } else if (cell.volume <= 64) {
                 volume = cell.volume;
             }
-            if (restore) {
+            if (restore && row > first) {
                 cell.volume = static_cast<uint8_t>(volume);
             }
-            if (volume >= 0 && struck(grid.at(row, d.key))) {
+            if (volume >= 0 && row >= first && row + 1 < end && struck(grid.at(row, d.key))) {
                 cell.volume = static_cast<uint8_t>(std::lround(volume * d.level / 64.0));
             }
         }

@@ -18,6 +18,10 @@ constexpr double kRangeGate = -20;
 constexpr int kOversampling = 4;
 constexpr int kTapsPerPhase = 24;
 
+// A filter's state decaying through silence turns subnormal, which the processor computes many
+// times slower; far under any audible level, it is zero.
+double flushed(double v) { return std::abs(v) < 1e-30 ? 0.0 : v; }
+
 class Biquad {
 public:
     Biquad(double b0, double b1, double b2, double a0, double a1, double a2)
@@ -27,8 +31,8 @@ public:
     double run(double x)
     {
         const double y = b0_ * x + z1_;
-        z1_ = b1_ * x - a1_ * y + z2_;
-        z2_ = b2_ * x - a2_ * y;
+        z1_ = flushed(b1_ * x - a1_ * y + z2_);
+        z2_ = flushed(b2_ * x - a2_ * y);
         return y;
     }
 

@@ -125,23 +125,6 @@ bool gridStep(char c, const Step* lastPitched, Step& step)
     return false;
 }
 
-// The note a diatonic third below in A minor (the white keys); a note off the scale drops a
-// major third.
-int thirdBelow(int note)
-{
-    static constexpr bool kWhite[kOctave] = {true,  false, true,  false, true,  true,
-                                             false, true,  false, true,  false, true};
-    if (!kWhite[note % kOctave]) {
-        return note - 4;
-    }
-    int below = note;
-    for (int steps = 0; steps < 2;) {
-        --below;
-        steps += kWhite[below % kOctave] ? 1 : 0;
-    }
-    return below;
-}
-
 // "E5:6~", "C6:4/", "A4:4@37", "C3:48+1", "-:2", "_:4", "G4:2!40".
 bool lineNote(const std::string& token, std::vector<Step>& steps, std::string& error)
 {
@@ -283,7 +266,8 @@ public:
             score_.parts.back().tied = t.size() == 3;
             return true;
         }
-        if ((word == "echo" && t.size() == 5) || (word == "harmony" && t.size() == 4)) {
+        if ((word == "echo" && (t.size() == 5 || (t.size() == 6 && t[5] == "pingpong"))) ||
+            (word == "harmony" && t.size() == 4)) {
             return derivedPart(t, error);
         }
         if (word == "swing" && t.size() >= 3) {
@@ -306,12 +290,14 @@ public:
             score_.sweeps.push_back(sweep);
             return true;
         }
-        if (word == "duck" && t.size() == 4) {
+        if (word == "duck" && (t.size() == 4 || t.size() == 6)) {
             Duck duck;
             duck.channel = indexOf(score_.channels, t[1]);
             duck.key = indexOf(score_.channels, t[2]);
-            if (duck.channel < 0 || duck.key < 0 || !toInt(t[3], duck.level) || duck.level < 0 || duck.level > 64) {
-                return fail(error, "duck needs CHANNEL KEY LEVEL (0..64)");
+            const bool scoped = t.size() == 6;
+            if (duck.channel < 0 || duck.key < 0 || !toInt(t[3], duck.level) || duck.level < 0 || duck.level > 64 ||
+                (scoped && (!toInt(t[4], duck.bar) || !toInt(t[5], duck.bars) || duck.bar < 0 || duck.bars < 1))) {
+                return fail(error, "duck needs CHANNEL KEY LEVEL (0..64) [BAR BARS]");
             }
             score_.ducks.push_back(duck);
             return true;
@@ -399,8 +385,9 @@ private:
         return !channels.empty();
     }
 
-    // "echo NAME SOURCE CHANNEL ROWS": the source's steps ROWS later, wrapping round its loop.
-    // "harmony NAME SOURCE CHANNEL": the source's notes a diatonic third lower.
+    // "echo NAME SOURCE CHANNEL ROWS [pingpong]": the source's steps ROWS later, wrapping round its
+    // loop, panned left and right by turns with pingpong.
+    // "harmony NAME SOURCE CHANNEL": under each of the source's notes, a tone of the bar's chord.
     bool derivedPart(const Tokens& t, std::string& error)
     {
         const int source = indexOf(score_.parts, t[2]);
@@ -423,11 +410,12 @@ private:
                         line.steps.rend());
             for (Step& step : line.steps) {
                 if (t[0] == "harmony" && step.pitch == Step::Pitch::Fixed) {
-                    step.value = thirdBelow(step.value);
+                    step.pitch = Step::Pitch::Harmony;
                 }
             }
         }
         derived.name = t[1];
+        derived.pingPong = t.size() == 6;
         score_.parts.back() = derived;
         return true;
     }
@@ -505,6 +493,14 @@ private:
                 track.fade = name.back() == '<' ? 1 : -1;
                 name.pop_back();
             }
+            const size_t up = name.find('+');
+            if (up != std::string::npos) {
+                if (!toInt(name.substr(up + 1), track.transpose) || track.transpose < 0 ||
+                    track.transpose > kOctave) {
+                    return fail(error, "bad transposition in " + t[i]);
+                }
+                name.resize(up);
+            }
             const size_t at = name.find('@');
             if (at != std::string::npos) {
                 if (!toInt(name.substr(at + 1), track.gain) || track.gain < 0 || track.gain > 64) {
@@ -564,8 +560,8 @@ bool readScore(std::string_view text, Score& score, std::string& error)
             }
         }
     }
-    if (score.lengthBars <= 0 || score.channels.empty() || score.instruments.empty()) {
-        error = "the score needs a length, channels and instruments";
+    if (score.lengthBars <= 0 || score.channels.empty() || score.instruments.empty() || score.sections.empty()) {
+        error = "the score needs a length, channels, instruments and sections";
         return false;
     }
     return true;

@@ -43,9 +43,10 @@ struct Progression {
 
 // What one row of a part asks for.
 struct Step {
-    enum class Pitch { None, Off, Cut, Fixed, ChordTone, Root };
+    // Harmony: the nearest tone of the bar's chord at least a minor third under `value`.
+    enum class Pitch { None, Off, Cut, Fixed, ChordTone, Root, Harmony };
     Pitch pitch = Pitch::None;
-    int value = 0;   // Fixed: the note; ChordTone: index into the chord's voicing
+    int value = 0;   // Fixed: the note; ChordTone: index into the chord's voicing; Harmony: the note above
     int shift = 0;   // ChordTone and Root: semitones added
     int volume = -1; // 0..64 before the track's gain, -1 for the instrument's own scaled by level
     int level = 64;  // 64ths of the instrument's volume (grid accents, hits and ghosts)
@@ -62,13 +63,15 @@ struct PartLine {
 struct Part {
     std::string name;
     std::vector<PartLine> lines;
-    bool tied = false; // a note the channel is already sounding is held, not struck again
+    bool tied = false;     // a note the channel is already sounding is held, not struck again
+    bool pingPong = false; // struck notes pan hard left and right by turns
 };
 
 struct Track {
     int part = 0;
-    int gain = 64; // 0..64
-    int fade = 0;  // +1 rises from silence over the section, -1 falls to silence
+    int gain = 64;     // 0..64
+    int fade = 0;      // +1 rises from silence over the section, -1 falls to silence
+    int transpose = 0; // semitones added to written notes (drums and melodies; chords name their own)
 };
 
 struct Section {
@@ -93,11 +96,14 @@ struct Sweep {
 };
 
 // On every row where `key` strikes a note, `channel` drops to `level` 64ths of its volume for
-// that row (its note there, or the note it holds) and comes back on the next row.
+// that row (its note there, or the note it holds) and comes back on the next row; over the whole
+// song, or from `bar` for `bars` bars.
 struct Duck {
     int channel = 0;
     int key = 0;
     int level = 64;
+    int bar = 0;
+    int bars = 0; // 0: to the song's end
 };
 
 struct Score {

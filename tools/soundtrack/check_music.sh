@@ -3,8 +3,9 @@
 # byte-identical, loads it in openmpt123, xmp and schismtracker (headless, SDL dummy drivers),
 # then renders it with libopenmpt (tovnik-music-check: cue-bar timing, loudness per section,
 # range and true peak, the score's progressions and drum bars, the finale's flicker as the show
-# reads the level, the review's ten checks, how smoothly the level moves under the noise flood at
-# 170-180 s) and, where ffmpeg is installed, measures an openmpt123 render with ffmpeg's loudness
+# reads the level, how smoothly the level moves under the noise flood at 170-180 s, and the numbered
+# checks of the arrangement: harmony, held notes, the finale, the last chorus, arrivals, call and
+# response, space and pump, movement) and, where ffmpeg is installed, measures an openmpt123 render with ffmpeg's loudness
 # meter as a second opinion.
 # Usage: tools/soundtrack/check_music.sh [BUILD_DIR]   (default: build)
 set -euo pipefail

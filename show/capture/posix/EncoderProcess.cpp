@@ -144,6 +144,8 @@ bool EncoderProcess::writeSecondInput(const void* data, size_t size)
     return handles_->secondInput >= 0 && writeAll(handles_->secondInput, data, size);
 }
 
+void EncoderProcess::endSecondInput() { closeFd(handles_->secondInput); }
+
 bool EncoderProcess::finish()
 {
     closeFd(handles_->firstInput);

@@ -182,6 +182,8 @@ bool EncoderProcess::writeSecondInput(const void* data, size_t size)
     return handles_->secondInput != nullptr && writeAll(handles_->secondInput, data, size);
 }
 
+void EncoderProcess::endSecondInput() { closeHandle(handles_->secondInput); }
+
 bool EncoderProcess::finish()
 {
     closeHandle(handles_->firstInput);

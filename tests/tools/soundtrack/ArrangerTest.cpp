@@ -1,5 +1,6 @@
-// The score reader and arranger: notation to cells, ties, rolls, swing, sweeps, ducking, derived
-// parts, a note cut heard in libopenmpt, bar timing in libopenmpt, and the show's module itself
+// The score reader and arranger: notation to cells, ties, rolls, swing, sweeps, ducking (over the
+// song or some bars), derived parts (echoes, ping-pong echoes, chord-aware harmonies, transposed),
+// a note cut heard in libopenmpt, bar timing in libopenmpt, and the show's module itself
 // (repeatable, long enough).
 #include "tools/soundtrack/Arranger.hpp"
 #include "tools/soundtrack/ItWriter.hpp"
@@ -117,6 +118,11 @@ TEST(Arranger, RefusesFaultyScores)
         {"sweep past 127", "channel c 32\nsweep 0 1 0 128 c\n"},
         {"duck without a level", "channel c 32\nchannel k 32\nduck c k\n"},
         {"echo of an unknown part", "channel c 32\necho e nothing c 3\n"},
+        {"duck with a start and no length", "channel c 32\nchannel k 32\nduck c k 16 4\n"},
+        {"transposition past an octave",
+         "channel c 32\ninstrument k kick 64\nchord Am A1 A3\nprogression p Am\nriff r\n"
+         "  c k X...............\nsection 0 1 p r+13\n"},
+        {"no sections", "length 1\nchannel c 32\ninstrument k kick 64\nriff r\n  c k X...............\n"},
     };
     for (const auto& [name, text] : cases) {
         Score score;
@@ -239,29 +245,92 @@ duck bass kick 16
 
 TEST(Arranger, EchoesAndHarmoniesOfALine)
 {
+    // The harmony takes the nearest tone of the bar's chord at least a minor third under each note:
+    // the same line gets other notes over A minor and over E major, and follows a transposition.
     constexpr const char* kScore = R"(title parts
-length 2
+length 4
 instrument lead lead 40
 channel lead 32
 channel echo 40
 channel harm 24
 chord Am A1 A3 C4 E4
-progression p Am
+chord E  E1 G#3 B3 E4
+chord Bm B1 B3 D4 F#4
+progression p Am E
+progression up Bm
 line tune lead lead
   C5:4 A4:4 G#4:4 E5:4
 echo tune_echo tune echo 3
 harmony tune_low tune harm
 section 0 2 p tune tune_echo tune_low
+section 2 2 up tune+2 tune_echo+2 tune_low+2
 )";
     ItModule m;
     std::string error;
     ASSERT_TRUE(build(kScore, m, error)) << error;
-    const int notes[] = {72, 69, 68, 76};       // C5 A4 G#4 E5
-    const int thirdsBelow[] = {69, 65, 64, 72}; // A4 F4 E4 (a major third under G#) C5
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(cell(m, 1, 4 * i, 0).note, notes[i]);
-        EXPECT_EQ(cell(m, 1, 4 * i + 3, 1).note, notes[i]) << "echo three rows later";
-        EXPECT_EQ(cell(m, 1, 4 * i, 2).note, thirdsBelow[i]) << "harmony";
+    struct Case {
+        int bar;
+        int notes[4];
+        int harmony[4];
+    };
+    const Case cases[] = {
+        {0, {72, 69, 68, 76}, {69, 64, 64, 72}}, // over Am: A4 E4 E4 C5
+        {1, {72, 69, 68, 76}, {68, 64, 64, 71}}, // over E: G#4 E4 E4 B4 (no C or G natural)
+        {2, {74, 71, 70, 78}, {71, 66, 66, 74}}, // a tone up over Bm: B4 F#4 F#4 D5
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(cell(m, c.bar, 4 * i, 0).note, c.notes[i]) << "bar " << c.bar << " note " << i;
+            EXPECT_EQ(cell(m, c.bar, 4 * i + 3, 1).note, c.notes[i]) << "echo three rows later, bar " << c.bar;
+            EXPECT_EQ(cell(m, c.bar, 4 * i, 2).note, c.harmony[i]) << "harmony, bar " << c.bar << " note " << i;
+        }
+    }
+}
+
+TEST(Arranger, DucksInTheirBarsAndEchoesThatPingPong)
+{
+    // A duck given bars acts in those bars only; a pingpong echo pans its notes left, right, left.
+    constexpr const char* kScore = R"(title space
+length 3
+instrument kick kick 64
+instrument pad pad 40 env=0:64 sustain=0 fade=8
+instrument pluck pluck 32
+channel kick 32
+channel pad 32
+channel pluck 32
+channel space 32
+chord Am A1 A3 C4 E4
+progression p Am
+riff beat
+  kick kick X.......X.......
+riff pads tied
+  pad pad 1...............
+riff pulse
+  pluck pluck 1..2..3.........
+echo pulse_echo pulse space 3 pingpong
+section 0 3 p beat pads pulse pulse_echo
+duck pad kick 16 1 1
+)";
+    ItModule m;
+    std::string error;
+    ASSERT_TRUE(build(kScore, m, error)) << error;
+    struct Case {
+        int bar, row, channel;
+        ItCell expected;
+    };
+    const Case cases[] = {
+        {0, 8, 1, {}},                             // before the duck's bars: untouched
+        {1, 0, 1, {kNoNote, 0, 10}},               // in them: 40 × 16/64 under the kick
+        {1, 1, 1, {kNoNote, 0, 40}},               // and back a row later
+        {1, 8, 1, {kNoNote, 0, 10}},
+        {2, 0, 1, {}},                             // after them: untouched
+        {0, 3, 3, {57, 3, 32, kEffectPanning, 48}}, // the echo: A3 left...
+        {0, 6, 3, {60, 3, 32, kEffectPanning, 208}}, // ...C4 right...
+        {0, 9, 3, {64, 3, 32, kEffectPanning, 48}},  // ...E4 left
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cell(m, c.bar, c.row, c.channel), c.expected)
+            << "bar " << c.bar << " row " << c.row << " channel " << c.channel;
     }
 }
 
