@@ -8,7 +8,6 @@
 #include "archive/ArchiveReader.hpp"
 #include "archive/Crc32.hpp"
 #include "archive/EntryCipher.hpp"
-#include "archive/EntryPrefetch.hpp"
 #include "archive/OutputPages.hpp"
 #include "archive/Unpacker.hpp"
 
@@ -47,7 +46,7 @@ bool versionIsSupported(const ArchiveEntry& entry)
 
 } // namespace
 
-int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name, EmbeddedArchive* archive,
+int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name, const EmbeddedArchive* archive,
                        const char* password)
 {
     if (outBuffer != nullptr) {
@@ -59,7 +58,6 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
     if (outBuffer == nullptr || outSize == nullptr || name == nullptr || archive == nullptr) {
         return 0;
     }
-    archive->position = 0;
     ArchiveReader reader(archive->data, archive->size);
     if (!reader.readMainHeader()) {
         return 0;
@@ -72,7 +70,6 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
         if (reader.next(entry) != ArchiveReader::Step::Entry) {
             return 0;
         }
-        archive->position = reader.position();
         const bool found = !entry.isDirectory() && archiveNamesMatch(name, entry.name);
         if (!found && !reader.isSolid()) {
             continue;
@@ -128,14 +125,6 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
 }
 
 ExtractedEntry extractEntry(EmbeddedArchive image, const char* name)
-{
-    if (EntryPrefetch* prefetch = EntryPrefetch::active()) {
-        return prefetch->take(image, name);
-    }
-    return extractEntryNow(image, name);
-}
-
-ExtractedEntry extractEntryNow(EmbeddedArchive image, const char* name)
 {
     uint8_t* buffer = nullptr;
     ExtractedEntry entry;

@@ -8,15 +8,14 @@
 
 namespace tovnik {
 
-// One archive image: its bytes, its length, and the read cursor (every extraction resets it to 0).
+// One archive image: its bytes and their count.
 struct EmbeddedArchive {
     const uint8_t* data = nullptr;
     uint32_t size = 0;
-    uint32_t position = 0;
 };
 
 // Returns 1 and a buffer of the entry's bytes, or 0 with a null buffer and a count of 0.
-int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name, EmbeddedArchive* archive,
+int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name, const EmbeddedArchive* archive,
                        const char* password);
 
 // One extracted entry: its bytes and their count, owned; empty when the entry could not be extracted.
@@ -27,10 +26,7 @@ struct ExtractedEntry {
     explicit operator bool() const { return bytes != nullptr; }
 };
 
-// Extracts `name` (no password) from an image; every caller that opens content by name goes through
-// here. While an EntryPrefetch lives, the entry comes from it.
+// Extracts `name` (no password) from an image on the calling thread.
 ExtractedEntry extractEntry(EmbeddedArchive image, const char* name);
-// The same on the calling thread, whatever is prefetched.
-ExtractedEntry extractEntryNow(EmbeddedArchive image, const char* name);
 
 } // namespace tovnik

@@ -49,8 +49,6 @@ public:
     // End: no more entries. SubBlock: a sub-block stops the walk. Failed: a block's size is broken.
     Step next(ArchiveEntry& entry);
 
-    uint32_t position() const { return static_cast<uint32_t>(position_); }
-
 private:
     const uint8_t* data_;
     uint32_t size_;

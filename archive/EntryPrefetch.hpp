@@ -1,6 +1,6 @@
 #pragma once
 // Extraction ahead of need: while it lives, a worker thread extracts the entries it was given, in
-// the order given (the order the caller will ask for them), and extractEntry hands out those entries
+// the order given (the order the caller will ask for them), and take() hands out those entries
 // instead of decoding them again. A listed entry the worker has not begun is extracted by the caller
 // itself and skipped by the worker, one the worker is decoding is waited for; each listing is handed
 // out once and its bytes leave the prefetch with it. A request off the list is extracted by the
@@ -21,7 +21,7 @@ struct EntryRequest {
 
 class EntryPrefetch {
 public:
-    // Starts the worker on `requests` and makes this the prefetch that extractEntry consults; one at a time.
+    // Starts the worker on `requests`.
     explicit EntryPrefetch(const std::vector<EntryRequest>& requests);
     // Stops the worker after its current entry and frees what nobody took.
     ~EntryPrefetch();
@@ -31,9 +31,6 @@ public:
     // The entry of `image` named `name`: the first listing of it not yet handed out, or else an
     // extraction on the calling thread.
     ExtractedEntry take(EmbeddedArchive image, const char* name);
-
-    // The prefetch alive now, or null.
-    static EntryPrefetch* active();
 
 private:
     OrderedWorker<EntryRequest, ExtractedEntry> worker_;

@@ -67,7 +67,7 @@ void rarUnpack(benchmark::State& state)
 {
     const Bytes image = tovnik::rarpack::packArchive({{"mixed.bin", content()}}, {});
     for (auto _ : state) {
-        tovnik::EmbeddedArchive archive{image.data(), static_cast<uint32_t>(image.size()), 0};
+        tovnik::EmbeddedArchive archive{image.data(), static_cast<uint32_t>(image.size())};
         uint8_t* buffer = nullptr;
         uint32_t size = 0;
         if (!tovnik::extractArchiveFile(&buffer, &size, "mixed.bin", &archive, nullptr)) {

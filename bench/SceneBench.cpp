@@ -193,8 +193,9 @@ void BM_ShowSceneUpdate(benchmark::State& state)
     benchWindow();
     const char* name = kShowScenes[state.range(0)];
     state.SetLabel(name);
+    ContentSource content(dataImage());
     Scene scene;
-    if (scene.load(dataImage(), name) != Scene::kLoadOk) {
+    if (scene.load(content, name) != Scene::kLoadOk) {
         state.SkipWithError("the scene does not load");
         return;
     }

@@ -3,6 +3,9 @@
 #include "base/Trace.hpp"
 #include "display/DriverPinning.hpp"
 #include "display/MessageBox.hpp"
+#ifdef __EMSCRIPTEN__
+#include "gl/web/webgl/WebGL.hpp"
+#endif
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -241,7 +244,12 @@ void GLWindow::swapBuffers() { SDL_GL_SwapWindow(window_); }
 
 void* GLWindow::nativeHandle() const { return window_; }
 
+#ifdef __EMSCRIPTEN__
+// The web build's GL is the project's own layer: its entry points, not the browser's.
+void* glProcAddress(const char* name) { return webGLProcAddress(name); }
+#else
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+#endif
 
 bool pumpMessage()
 {

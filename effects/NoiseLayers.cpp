@@ -66,13 +66,6 @@ void resetTextureMatrix()
     glLoadIdentity();
 }
 
-void resetTextureMatrixToModelView()
-{
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-}
-
 } // namespace
 
 NoiseLayers::NoiseLayers()
@@ -126,11 +119,9 @@ void NoiseLayers::drawVariant1()
     const double s0 = std::sin(layerAngles[0] * kDegreeFactor) * kAngleWobble;
     const double s1 = std::sin(layerAngles[1] * kDegreeFactor) * kAngleWobble;
 
-    glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, kLayerDistance);
-    blendWith(GL_ONE, GL_ONE);
 
     resetTextureMatrix();
     const float k = static_cast<float>(left * lastDt * 0.05 + s0);
@@ -199,10 +190,6 @@ void NoiseLayers::drawVariant3()
 void NoiseLayers::drawBars()
 {
     const float v = lastDt * kBarSpeedPerDt + level;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-
     blendWith(GL_ONE, GL_ONE);
     moveAndDrawBars(v, 0, kBrightBarsEnd, kBrightBarColour);
     blendWith(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);

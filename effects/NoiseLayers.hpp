@@ -26,10 +26,15 @@ public:
     void setLevels(int left, int right);
     void update(float dt);
 
-    void drawVariant1(); // sets its own additive blending
-    void drawVariant2(); // blends as the caller set
-    void drawVariant3(); // blends as the caller set
-    void drawBars();     // moves the bars three steps
+    // The layers draw with the blending, depth test and texturing the caller set; each places its own
+    // model-view and texture matrices and leaves the texture matrix at identity, in model-view mode.
+    void drawVariant1();
+    void drawVariant2();
+    void drawVariant3();
+    // Moves the bars three steps and draws them in three groups, each blended its own way: the first
+    // adds its colour, the second darkens, the third is opaque black; blending is on afterwards. The
+    // caller turns depth testing, texturing and lighting off.
+    void drawBars();
 
     // One step of every bar at bar speed v; a bar beyond +-3 moving outward turns back.
     void moveBars(float v);

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         requests.push_back({"no such entry", nullptr});
     }
     for (const Request& request : requests) {
-        EmbeddedArchive archive{data, imageSize, 0};
+        EmbeddedArchive archive{data, imageSize};
         uint8_t* buffer = nullptr;
         uint32_t count = 0;
         if (extractArchiveFile(&buffer, &count, request.name.c_str(), &archive, request.password) == 1) {

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::vector<uint8_t> image = rarpack::packArchive(entries, options);
     for (const rarpack::PackEntry& entry : entries) {
-        EmbeddedArchive archive{image.data(), static_cast<uint32_t>(image.size()), 0};
+        EmbeddedArchive archive{image.data(), static_cast<uint32_t>(image.size())};
         uint8_t* buffer = nullptr;
         uint32_t count = 0;
         if (extractArchiveFile(&buffer, &count, entry.name.c_str(), &archive, password) != 1 ||

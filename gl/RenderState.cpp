@@ -20,6 +20,13 @@ void disableSphereMap()
     glDisable(GL_TEXTURE_GEN_T);
 }
 
+void resetTextureMatrixToModelView()
+{
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void clampTextures(bool clamp) { clampWanted = clamp; }
 
 bool texturesClamped() { return clampWanted; }

@@ -60,47 +60,59 @@ void printClearStep(const char* line)
 
 Scene::~Scene() { clear(); }
 
-uint32_t Scene::load(const EmbeddedArchive& image, const char* fileName)
+uint32_t Scene::load(ContentSource& content, const char* fileName)
 {
-    textureImage_ = image;
-    const ExtractedEntry file = extractEntry(image, fileName);
+    const ExtractedEntry file = content.file(fileName);
     if (!file) {
         return kLoadNotExtracted;
     }
-    return loadFromMemory(file.bytes.get(), file.size);
+    return loadFromMemory(file.bytes.get(), file.size, &content);
 }
 
-uint32_t Scene::loadFromMemory(const uint8_t* data, size_t size)
+uint32_t Scene::loadFromMemory(const uint8_t* data, size_t size, ContentSource* textures)
 {
+    textures_ = textures;
+    skipped_.clear();
     ByteReader header(data, size);
     if (header.u32() != qiv::kMagic || !header.ok()) {
         return kLoadWrongMagic;
     }
+    if (size < qiv::kFileHeaderSize) {
+        skipped_.push_back({Skipped::Why::FileHeaderCut, 0, size, {}});
+    }
     // A chunk whose header or body would reach past the end of the file ends the walk.
     size_t offset = qiv::kFileHeaderSize;
-    while (offset < size && size - offset >= qiv::kChunkHeaderSize) {
+    while (offset < size) {
+        if (size - offset < qiv::kChunkHeaderSize) {
+            skipped_.push_back({Skipped::Why::ChunkHeaderCut, offset, size - offset, {}});
+            break;
+        }
         const qiv::ChunkHeader chunk = readChunkHeader(data + offset);
         const size_t bodyOffset = offset + qiv::kChunkHeaderSize;
         if (chunk.size > size - bodyOffset) {
+            skipped_.push_back({Skipped::Why::BodyCut, offset, size - offset, chunk});
             break;
         }
         trace("chunk id   : %i\n", static_cast<int>(chunk.id));
         trace("chunk size : %i\n", static_cast<int>(chunk.size + qiv::kChunkHeaderSize));
-        dispatchChunk(chunk, data + bodyOffset);
+        Skipped::Why why = Skipped::Why::BodyRefused;
+        if (!dispatchChunk(chunk, data + bodyOffset, why)) {
+            skipped_.push_back({why, offset, size - offset, chunk});
+        }
         offset = bodyOffset + chunk.size;
     }
     link();
-    return kLoadOk;
+    return skipped_.empty() ? kLoadOk : kLoadDamaged;
 }
 
-void Scene::dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body)
+bool Scene::dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body, Skipped::Why& why)
 {
     // One row per chunk type the loader knows: the trace line it prints (none for joints and the
     // hierarchy, whose readers print their own) and its reader (none for INFO, which is skipped).
     struct ChunkReader {
         uint32_t type;
         const char* traceLine;
-        void (Scene::*read)(const qiv::ChunkHeader&, const uint8_t*);
+        bool (Scene::*read)(const qiv::ChunkHeader&, const uint8_t*);
     };
     static constexpr ChunkReader kReaders[] = {
         {qiv::kChunkTransform, "TRANSFORM\n", &Scene::readChunkTransform},
@@ -124,14 +136,14 @@ void Scene::dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body)
         if (reader.traceLine != nullptr) {
             trace("%s", reader.traceLine);
         }
-        if (reader.read != nullptr) {
-            (this->*reader.read)(header, body);
-        }
-        return;
+        why = Skipped::Why::BodyRefused;
+        return reader.read == nullptr || (this->*reader.read)(header, body);
     }
+    why = Skipped::Why::UnknownType;
+    return false;
 }
 
-void Scene::readChunkTransform(const qiv::ChunkHeader& header, const uint8_t* body)
+bool Scene::readChunkTransform(const qiv::ChunkHeader& header, const uint8_t* body)
 {
     ByteReader reader(body, header.size);
     const Vec3 t = readVec3(reader);
@@ -140,7 +152,7 @@ void Scene::readChunkTransform(const qiv::ChunkHeader& header, const uint8_t* bo
     const Vec3 rp = readVec3(reader);
     const Vec3 sp = readVec3(reader);
     if (!reader.ok()) {
-        return;
+        return false;
     }
     Transform& node = transforms.emplace_back();
     node.setTranslate(t.x, t.y, t.z);
@@ -150,9 +162,10 @@ void Scene::readChunkTransform(const qiv::ChunkHeader& header, const uint8_t* bo
     node.setScalePivot(sp.x, sp.y, sp.z);
     node.nodeID = header.id;
     node.name = header.name;
+    return true;
 }
 
-void Scene::readChunkJoint(const qiv::ChunkHeader& header, const uint8_t* body)
+bool Scene::readChunkJoint(const qiv::ChunkHeader& header, const uint8_t* body)
 {
     ByteReader reader(body, header.size);
     const Vec3 t = readVec3(reader);
@@ -161,7 +174,7 @@ void Scene::readChunkJoint(const qiv::ChunkHeader& header, const uint8_t* body)
     const Vec3 o = readVec3(reader);
     const Vec3 a = readVec3(reader);
     if (!reader.ok()) {
-        return;
+        return false;
     }
     Joint& node = joints.emplace_back();
     node.setTranslate(t.x, t.y, t.z);
@@ -172,9 +185,10 @@ void Scene::readChunkJoint(const qiv::ChunkHeader& header, const uint8_t* body)
     node.nodeID = header.id;
     node.name = header.name;
     node.print();
+    return true;
 }
 
-void Scene::readChunkLight(const qiv::ChunkHeader& header, const uint8_t* body)
+bool Scene::readChunkLight(const qiv::ChunkHeader& header, const uint8_t* body)
 {
     ByteReader reader(body, header.size);
     float color[4];
@@ -182,35 +196,37 @@ void Scene::readChunkLight(const qiv::ChunkHeader& header, const uint8_t* body)
         component = reader.f32();
     }
     if (!reader.ok()) {
-        return;
+        return false;
     }
     Light& node = lights.emplace_back();
     node.nodeID = header.id;
     node.name = header.name;
     node.setColor(color[0], color[1], color[2], color[3]);
+    return true;
 }
 
-void Scene::readChunkCamera(const qiv::ChunkHeader& header, const uint8_t* body)
+bool Scene::readChunkCamera(const qiv::ChunkHeader& header, const uint8_t* body)
 {
     ByteReader reader(body, header.size);
     const float fieldOfView = reader.f32();
     if (!reader.ok()) {
-        return;
+        return false;
     }
     Camera& node = cameras.emplace_back();
     node.nodeID = header.id;
     node.name = header.name;
     node.setFieldOfView(fieldOfView);
+    return true;
 }
 
-void Scene::readChunkAnimCurve(const qiv::ChunkHeader& header, const uint8_t* body)
+bool Scene::readChunkAnimCurve(const qiv::ChunkHeader& header, const uint8_t* body)
 {
     ByteReader reader(body, header.size);
     const int32_t preInfinity = reader.i32();
     const int32_t postInfinity = reader.i32();
     const int32_t keyCount = reader.i32();
     if (keyCount <= 0 || !reader.has(static_cast<size_t>(keyCount) * qiv::kKeySize)) {
-        return;
+        return false;
     }
     AnimCurve& curve = animKurves.emplace_back();
     curve.keys.reserve(static_cast<size_t>(keyCount));
@@ -226,25 +242,28 @@ void Scene::readChunkAnimCurve(const qiv::ChunkHeader& header, const uint8_t* bo
     curve.name = header.name;
     curve.preInfinity = preInfinity;
     curve.postInfinity = postInfinity;
+    return true;
 }
 
-void Scene::readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* body)
+bool Scene::readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* body)
 {
     ByteReader reader(body, header.size);
     const uint32_t meshID = reader.u32();
     const int32_t recordCount = reader.i32();
-    // The mesh must exist and already hang in the hierarchy; each record takes at least 4 bytes.
+    // Each record takes at least 4 bytes. The mesh must exist and already hang in the hierarchy.
+    if (!reader.ok() || recordCount < 0 || static_cast<size_t>(recordCount) > reader.remaining() / sizeof(int32_t)) {
+        return false;
+    }
     Mesh* mesh = dynamic_cast<Mesh*>(findNodeById(meshID));
-    if (!reader.ok() || mesh == nullptr || mesh->getParent() == nullptr || recordCount < 0 ||
-        static_cast<size_t>(recordCount) > reader.remaining() / sizeof(int32_t)) {
-        return;
+    if (mesh == nullptr || mesh->getParent() == nullptr) {
+        return true;
     }
     trace("skin numVertices %i\n", recordCount);
     std::vector<SkinVertex> pSkinMap(static_cast<size_t>(recordCount));
     for (SkinVertex& record : pSkinMap) {
         const int32_t influences = reader.i32();
         if (influences < 0 || !reader.has(static_cast<size_t>(influences) * 2 * sizeof(int32_t))) {
-            return;
+            return false;
         }
         record.numInfluences = influences;
         record.influenceJoints.resize(static_cast<size_t>(influences));
@@ -265,9 +284,10 @@ void Scene::readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* 
     skin.setSkinMap(count, pSkinMap.data());
     trace("delete pSkinMap\n");
     trace("push_back skin\n");
+    return true;
 }
 
-void Scene::readChunkHierarchy(const qiv::ChunkHeader& header, const uint8_t* body)
+bool Scene::readChunkHierarchy(const qiv::ChunkHeader& header, const uint8_t* body)
 {
     static const char* const kHierarchyMarker = "hello"; // the tag every hierarchy trace line carries
     ByteReader reader(body, header.size);
@@ -300,9 +320,10 @@ void Scene::readChunkHierarchy(const qiv::ChunkHeader& header, const uint8_t* bo
             child->setParent(parentNode);
         }
     }
+    return reader.ok();
 }
 
-void Scene::readChunkConnections(const qiv::ChunkHeader& header, const uint8_t* body)
+bool Scene::readChunkConnections(const qiv::ChunkHeader& header, const uint8_t* body)
 {
     ByteReader reader(body, header.size);
     const int32_t recordCount = reader.i32();
@@ -317,9 +338,14 @@ void Scene::readChunkConnections(const qiv::ChunkHeader& header, const uint8_t* 
             applyConnection(*curve, targetID, code);
         }
     }
+    return reader.ok() && recordCount >= 0;
 }
 
-void Scene::readChunkAudio(const qiv::ChunkHeader&, const uint8_t*) { audios.emplace_back(); }
+bool Scene::readChunkAudio(const qiv::ChunkHeader&, const uint8_t*)
+{
+    audios.emplace_back();
+    return true;
+}
 
 uint32_t Scene::applyConnection(AnimCurve& curve, uint32_t targetID, uint32_t code)
 {

@@ -8,10 +8,12 @@
 // of a file are ordered.
 //
 // Chunk readers take the chunk header and its first body byte; the loader guarantees that
-// header.size body bytes follow. The MESH, MATERIAL and TEXTURE readers live in
-// SceneSurfaceChunks.cpp, the others in Scene.cpp.
-#include "archive/Archive.hpp"
+// header.size body bytes follow. A reader returns false when the body does not hold what its kind
+// needs (too short, a negative count, an index out of range) and it made nothing of it; a reference
+// to a node the scene lacks is dropped, as the format allows, and is no failure. The MESH, MATERIAL
+// and TEXTURE readers live in SceneSurfaceChunks.cpp, the others in Scene.cpp.
 #include "scene/ChunkFormat.hpp"
+#include "scene/ContentSource.hpp"
 #include "scene/nodes/AnimCurve.hpp"
 #include "scene/nodes/AudioNode.hpp"
 #include "scene/nodes/Camera.hpp"
@@ -37,6 +39,8 @@ public:
     static constexpr uint32_t kLoadOk = 0;
     static constexpr uint32_t kLoadNotExtracted = 0xBAD00100;
     static constexpr uint32_t kLoadWrongMagic = 0xBAD00200;
+    // The file is damaged: what could be read loaded as usual, and skipped() says what could not.
+    static constexpr uint32_t kLoadDamaged = 0xBAD00300;
     // Result of applyConnection when no node has the target identifier.
     static constexpr uint32_t kTargetNotFound = 0xBADBADBA;
     // Scene time units per hundredth of a second at speed 1 (single-precision bits 0x3E999999).
@@ -46,16 +50,36 @@ public:
     // The show camera: the fifth CAMERA chunk of a file.
     static constexpr size_t kShowCameraIndex = 4;
 
+    // A part of the last loaded file that the loader skipped.
+    struct Skipped {
+        enum class Why {
+            FileHeaderCut,  // the file ends inside its 8-byte header
+            ChunkHeaderCut, // the file ends inside a chunk's 76-byte header
+            BodyCut,        // a chunk's body runs past the end of the file; the walk stops there
+            BodyRefused,    // the chunk's reader found its body unusable
+            UnknownType,    // no reader knows the chunk's type
+        };
+        Why why;
+        size_t offset = 0;       // of the chunk, or of the cut header
+        size_t bytesLeft = 0;    // from offset to the end of the file
+        qiv::ChunkHeader header; // the chunk's header (zeros for a cut header)
+    };
+
     Scene() = default;
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
     ~Scene();
 
-    // Extracts fileName from the image and loads it; its textures load from the same image.
-    uint32_t load(const EmbeddedArchive& image, const char* fileName);
-    // Loads a scene file held in memory (the bytes stay the caller's); its textures load from the
-    // image the last load() named, or from none.
-    uint32_t loadFromMemory(const uint8_t* data, size_t size);
+    // Takes the file fileName from content and loads it; its textures load from content too, which
+    // must outlive the scene.
+    uint32_t load(ContentSource& content, const char* fileName);
+    // Loads a scene file held in memory (the bytes stay the caller's); its textures load from
+    // `textures`, or from nowhere. Everything the file holds in whole chunks loads; kLoadDamaged
+    // says that something was skipped.
+    uint32_t loadFromMemory(const uint8_t* data, size_t size, ContentSource* textures = nullptr);
+
+    // What the last load skipped, in file order; empty after a whole file.
+    const std::vector<Skipped>& skipped() const { return skipped_; }
 
     // Advances the clock by speed * 0.29999998 * step and brings every node up to that time.
     void update(float step);
@@ -75,18 +99,18 @@ public:
     // Hands curve and code to the first transform, joint or light with targetID.
     uint32_t applyConnection(AnimCurve& curve, uint32_t targetID, uint32_t code);
 
-    void readChunkTransform(const qiv::ChunkHeader& header, const uint8_t* body);
-    void readChunkJoint(const qiv::ChunkHeader& header, const uint8_t* body);
-    void readChunkMesh(const qiv::ChunkHeader& header, const uint8_t* body);
-    void readChunkLight(const qiv::ChunkHeader& header, const uint8_t* body);
-    void readChunkCamera(const qiv::ChunkHeader& header, const uint8_t* body);
-    void readChunkAnimCurve(const qiv::ChunkHeader& header, const uint8_t* body);
-    void readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* body);
-    void readChunkMaterial(const qiv::ChunkHeader& header, const uint8_t* body);
-    void readChunkHierarchy(const qiv::ChunkHeader& header, const uint8_t* body);
-    void readChunkTexture(const qiv::ChunkHeader& header, const uint8_t* body);
-    void readChunkConnections(const qiv::ChunkHeader& header, const uint8_t* body);
-    void readChunkAudio(const qiv::ChunkHeader& header, const uint8_t* body);
+    bool readChunkTransform(const qiv::ChunkHeader& header, const uint8_t* body);
+    bool readChunkJoint(const qiv::ChunkHeader& header, const uint8_t* body);
+    bool readChunkMesh(const qiv::ChunkHeader& header, const uint8_t* body);
+    bool readChunkLight(const qiv::ChunkHeader& header, const uint8_t* body);
+    bool readChunkCamera(const qiv::ChunkHeader& header, const uint8_t* body);
+    bool readChunkAnimCurve(const qiv::ChunkHeader& header, const uint8_t* body);
+    bool readChunkSkinCluster(const qiv::ChunkHeader& header, const uint8_t* body);
+    bool readChunkMaterial(const qiv::ChunkHeader& header, const uint8_t* body);
+    bool readChunkHierarchy(const qiv::ChunkHeader& header, const uint8_t* body);
+    bool readChunkTexture(const qiv::ChunkHeader& header, const uint8_t* body);
+    bool readChunkConnections(const qiv::ChunkHeader& header, const uint8_t* body);
+    bool readChunkAudio(const qiv::ChunkHeader& header, const uint8_t* body);
 
     float viewOffsetX = 0.0f;
     float time = 0.0f;
@@ -107,10 +131,12 @@ public:
     std::vector<std::unique_ptr<Mesh>> deformedMeshes;
 
 private:
-    void dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body);
+    // False when the type is unknown or its reader refused the body.
+    bool dispatchChunk(const qiv::ChunkHeader& header, const uint8_t* body, Skipped::Why& why);
 
-    EmbeddedArchive textureImage_; // where the scene's textures load from
-    int maxLights_ = -1;           // GL_MAX_LIGHTS, asked once on the first draw
+    ContentSource* textures_ = nullptr; // where the scene's textures load from; not owned
+    int maxLights_ = -1;                // GL_MAX_LIGHTS, asked once on the first draw
+    std::vector<Skipped> skipped_;
 };
 
 } // namespace tovnik

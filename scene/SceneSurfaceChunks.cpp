@@ -10,22 +10,24 @@
 
 namespace tovnik {
 
-void Scene::readChunkMesh(const qiv::ChunkHeader& header, const uint8_t* body)
+bool Scene::readChunkMesh(const qiv::ChunkHeader& header, const uint8_t* body)
 {
     Mesh mesh;
     mesh.nodeID = header.id;
     mesh.name = header.name;
-    if (mesh.read(body, header.size)) {
-        meshes.push_back(mesh);
+    if (!mesh.read(body, header.size)) {
+        return false;
     }
+    meshes.push_back(mesh);
+    return true;
 }
 
-void Scene::readChunkTexture(const qiv::ChunkHeader& header, const uint8_t* body)
+bool Scene::readChunkTexture(const qiv::ChunkHeader& header, const uint8_t* body)
 {
     ByteReader reader(body, header.size);
     const int32_t nameLength = reader.i32();
     if (nameLength < 0 || !reader.has(static_cast<size_t>(nameLength))) {
-        return;
+        return false;
     }
     // The name ends at its length, at a NUL, or after 511 bytes, whichever comes first.
     const auto* name = reinterpret_cast<const char*>(reader.current());
@@ -34,13 +36,14 @@ void Scene::readChunkTexture(const qiv::ChunkHeader& header, const uint8_t* body
 
     Texture texture;
     texture.setFileName(fileName);
-    texture.image = textureImage_;
+    texture.content = textures_;
     texture.nodeID = header.id;
     texture.name = header.name;
     textures.push_back(texture);
+    return true;
 }
 
-void Scene::readChunkMaterial(const qiv::ChunkHeader& header, const uint8_t* body)
+bool Scene::readChunkMaterial(const qiv::ChunkHeader& header, const uint8_t* body)
 {
     ByteReader reader(body, header.size);
     Material material;
@@ -53,7 +56,7 @@ void Scene::readChunkMaterial(const qiv::ChunkHeader& header, const uint8_t* bod
     }
     material.numTextures = reader.i32();
     if (!reader.ok()) {
-        return;
+        return false;
     }
     const int32_t references = std::clamp(material.numTextures, 0, Material::kTextureSlots);
     for (int32_t slot = 0; slot < references; ++slot) {
@@ -68,6 +71,7 @@ void Scene::readChunkMaterial(const qiv::ChunkHeader& header, const uint8_t* bod
         }
     }
     materials.push_back(material);
+    return reader.ok();
 }
 
 } // namespace tovnik

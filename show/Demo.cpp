@@ -1,23 +1,24 @@
 #include "show/Demo.hpp"
 
 #include "archive/EmbeddedImages.hpp"
-#include "archive/EntryPrefetch.hpp"
+#include "content/ContentList.hpp"
 #include "display/GLWindow.hpp"
 #include "display/MessageBox.hpp"
 #include "gl/GLExtensions.hpp"
 #include "music/ModuleLoader.hpp"
 #include "music/MusicPlayer.hpp"
+#include "scene/ContentSource.hpp"
 #include "scene/Scene.hpp"
-#include "scene/nodes/TexturePrefetch.hpp"
 #include "show/FrameClear.hpp"
 #include "show/MillisecondClock.hpp"
 #include "show/ShowEffects.hpp"
-#include "show/StartupTextures.hpp"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tovnik {
@@ -26,16 +27,23 @@ namespace {
 constexpr const char* kModuleName = "g.it";
 constexpr float kStepsPerSecond = 100.0f; // frame steps are in hundredths of a second
 
-// The scene parts' rows, in the order their files load at start-up.
+// The scene parts' rows, in the order the content list loads their files at start-up.
 std::vector<const PartRow*> scenesInLoadOrder()
 {
+    std::vector<const content::SceneEntry*> entries;
+    for (const content::SceneEntry& entry : content::kScenes) {
+        entries.push_back(&entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const content::SceneEntry* a, const content::SceneEntry* b) { return a->loadOrder < b->loadOrder; });
     std::vector<const PartRow*> rows;
-    for (const PartRow& row : showParts()) {
-        if (row.sceneFile != nullptr) {
-            rows.push_back(&row);
+    for (const content::SceneEntry* entry : entries) {
+        for (const PartRow& row : showParts()) {
+            if (row.sceneFile != nullptr && std::strcmp(row.sceneFile, entry->file) == 0) {
+                rows.push_back(&row);
+            }
         }
     }
-    std::sort(rows.begin(), rows.end(), [](const PartRow* a, const PartRow* b) { return a->loadOrder < b->loadOrder; });
     return rows;
 }
 
@@ -53,12 +61,16 @@ bool Demo::init()
         // scene files and decode the textures, each in the order the scenes will ask for them, and
         // open the module. A message the window shows meanwhile waits until they have stopped.
         const HeldMessages messages;
-        std::vector<EntryRequest> sceneFiles;
+        std::vector<std::string> sceneFiles;
         for (const PartRow* row : scenesInLoadOrder()) {
-            sceneFiles.push_back(EntryRequest{content(), row->sceneFile});
+            sceneFiles.emplace_back(row->sceneFile);
         }
-        const EntryPrefetch prefetch(sceneFiles);
-        const TexturePrefetch textures(content(), startupTextures());
+        content_ = std::make_unique<ContentSource>(
+            contentImage(), sceneFiles, std::vector<std::string>(startupTextures().begin(), startupTextures().end()));
+        const struct StopWorkingAhead {
+            ContentSource& content;
+            ~StopWorkingAhead() { content.stopWorkingAhead(); }
+        } stopWorkingAhead{*content_};
         ModuleLoader loader(musicImage(), kModuleName);
         window_ = std::make_unique<GLWindow>();
         if (!window_->open("tovnik", 0, 0, options_.width, options_.height, 32, options_.fullscreen, options_.vsync,
@@ -95,14 +107,14 @@ bool Demo::init()
     return true;
 }
 
-EmbeddedArchive Demo::content() const { return options_.content.data != nullptr ? options_.content : dataImage(); }
+EmbeddedArchive Demo::contentImage() const { return options_.content.data != nullptr ? options_.content : dataImage(); }
 
 void Demo::loadScenes()
 {
     scenes_ = std::make_unique<Scene[]>(kPartCount);
     const std::vector<const PartRow*> rows = scenesInLoadOrder();
     for (const PartRow* row : rows) {
-        scenes_[partIndex(row->part)].load(content(), row->sceneFile);
+        scenes_[partIndex(row->part)].load(*content_, row->sceneFile);
     }
     for (const PartRow* row : rows) {
         scenes_[partIndex(row->part)].speed = 1.0f;
@@ -195,6 +207,7 @@ void Demo::shutdown()
     clock_.reset();
     effects_.reset();
     scenes_.reset();
+    content_.reset();
     if (window_) {
         window_->close();
         window_.reset();

@@ -7,6 +7,7 @@
 #include "archive/Archive.hpp"
 #include "base/Random.hpp"
 #include "display/GLWindow.hpp"
+#include "show/FrameClear.hpp"
 #include "show/FrameClock.hpp"
 #include "show/FrameTime.hpp"
 #include "show/Glitch.hpp"
@@ -17,6 +18,7 @@
 
 namespace tovnik {
 
+class ContentSource;
 class MusicPlayer;
 class Scene;
 struct ShowEffects;
@@ -80,7 +82,7 @@ public:
     const Glitch& glitch() const { return glitch_; }
 
 private:
-    EmbeddedArchive content() const;
+    EmbeddedArchive contentImage() const;
     void loadScenes();
     void startFrom(float seconds);
     void drawFrame();
@@ -105,6 +107,9 @@ private:
     PartSchedule schedule_;
     std::unique_ptr<GLWindow> window_;
     std::unique_ptr<ShowEffects> effects_;
+    // The scenes' files and textures, worked ahead during start-up; the scenes' textures keep
+    // loading from it at their first bind, so it outlives them.
+    std::unique_ptr<ContentSource> content_;
     std::unique_ptr<Scene[]> scenes_;
     std::unique_ptr<MusicPlayer> music_;
     std::unique_ptr<FrameClock> clock_;

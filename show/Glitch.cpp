@@ -2,7 +2,7 @@
 
 #include "base/Random.hpp"
 #include "music/MusicPlayer.hpp"
-#include "show/PartSchedule.hpp"
+#include "show/TimeWindow.hpp"
 
 namespace tovnik {
 namespace {

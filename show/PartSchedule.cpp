@@ -44,27 +44,4 @@ float PartSchedule::activeSecondsBefore(Part partName, float showTime) const
     return seconds;
 }
 
-bool inTimeWindow(float showTime, float from, float to) { return from <= showTime && showTime <= to; }
-
-float windowProgress(float showTime, float from, float to) { return (showTime - from) / (to - from); }
-
-// A later test wins over an earlier one.
-ClearMode chooseClearMode(float showTime)
-{
-    ClearMode mode = ClearMode::ColourAndDepth;
-    if (inTimeWindow(showTime, 150, 175)) {
-        mode = ClearMode::Trail;
-    }
-    if (inTimeWindow(showTime, 200, 225)) {
-        mode = ClearMode::Burn;
-    }
-    if (inTimeWindow(showTime, 69, 81) || inTimeWindow(showTime, 90, 125)) {
-        mode = ClearMode::Tint;
-    }
-    if (inTimeWindow(showTime, 81, 90)) {
-        mode = ClearMode::Nothing;
-    }
-    return mode;
-}
-
 } // namespace tovnik

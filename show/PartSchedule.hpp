@@ -1,7 +1,6 @@
 #pragma once
-// When each of the show's parts may run, and the time tests every timing decision uses. A part's
-// windows count frames at 30 a second; show time is in seconds; every time window is inclusive at
-// both ends.
+// When each of the show's parts may run. A part's windows count frames at 30 a second; show time is
+// in seconds.
 #include "show/ShowParts.hpp"
 
 namespace tovnik {
@@ -23,20 +22,5 @@ struct PartSchedule {
     // How long, in show seconds, the part's windows were open between 0 and showTime.
     float activeSecondsBefore(Part part, float showTime) const;
 };
-
-bool inTimeWindow(float showTime, float from, float to);
-float windowProgress(float showTime, float from, float to);
-
-// What the main loop clears before a frame's parts draw.
-enum class ClearMode : int {
-    ColourAndDepth, // the usual frame
-    Trail,          // the trail overlay fades the last frame
-    Burn,           // depth, then the burn overlay
-    Tint,           // depth, then the tint overlay
-    Nothing,        // the last frame stays as it is
-};
-
-// The clear mode for a frame at this show time.
-ClearMode chooseClearMode(float showTime);
 
 } // namespace tovnik

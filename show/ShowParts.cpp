@@ -1,10 +1,11 @@
 #include "show/ShowParts.hpp"
 
 #include "base/Random.hpp"
+#include "content/ContentList.hpp"
 #include "gl/RenderState.hpp"
 #include "show/Glitch.hpp"
-#include "show/PartSchedule.hpp"
 #include "show/ShowEffects.hpp"
+#include "show/TimeWindow.hpp"
 
 #include <GL/gl.h>
 
@@ -42,13 +43,6 @@ void resetModelView()
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-}
-
-void resetTextureMatrixToModelView()
-{
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 // The clear colour rises from black to the show's green over 0-26 s and flashes to white over
@@ -215,16 +209,17 @@ void layerSetUp(const PartContext& context)
     context.effects.noiseLayers->update(context.frame.dt());
 }
 
-void layerState()
+// The layer passes' state. Variant 1 blends with (GL_ONE, GL_ONE) and adds a tenth of each of its
+// textures to the picture; variants 2 and 3 blend with (GL_SRC_COLOR, GL_DST_COLOR).
+void layerState(GLenum sourceFactor, GLenum destinationFactor)
 {
     resetModelView();
     glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     disableSphereMap();
-    blendWith(GL_SRC_COLOR, GL_DST_COLOR);
+    blendWith(sourceFactor, destinationFactor);
 }
 
 void layersUnderScenes(const PartContext& context)
@@ -237,7 +232,7 @@ void layersUnderScenes(const PartContext& context)
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     disableSphereMap();
-    glDisable(GL_BLEND);
+    blendWith(GL_ONE, GL_ONE);
     context.effects.noiseLayers->drawVariant1();
 }
 
@@ -271,11 +266,10 @@ void barsPart(const PartContext& context)
     resetModelView();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
-    blendWith(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The bars blend each of their three groups themselves.
     context.effects.noiseLayers->drawBars();
     resetTextureMatrixToModelView();
 }
@@ -286,7 +280,7 @@ void layersVariant2(const PartContext& context)
         return;
     }
     layerSetUp(context);
-    layerState();
+    layerState(GL_SRC_COLOR, GL_DST_COLOR);
     clampTextures(true);
     context.effects.noiseLayers->drawVariant2();
     resetTextureMatrixToModelView();
@@ -300,7 +294,7 @@ void layersVariant3(const PartContext& context)
         return;
     }
     layerSetUp(context);
-    layerState();
+    layerState(GL_SRC_COLOR, GL_DST_COLOR);
     context.effects.noiseLayers->drawVariant3();
     resetTextureMatrixToModelView();
 }
@@ -311,7 +305,7 @@ void glitchLayers(const PartContext& context)
         return;
     }
     layerSetUp(context);
-    layerState();
+    layerState(GL_ONE, GL_ONE);
     context.effects.noiseLayers->drawVariant1();
     resetTextureMatrixToModelView();
 }
@@ -352,25 +346,29 @@ void streaksPart(const PartContext& context)
 
 void noState(const PartContext&) {}
 
+// Part 11 is off and draws nothing; its row keeps the numbering of the parts after it. The line
+// streaks' window 0, 0 keeps their part active only below 1/6 s (frames 0 to 4), before any of its
+// time gates opens, so the streaks never draw: they are switched off by their window alone, and a
+// window over the show brings them back with their gates as they are.
 constexpr std::array<PartRow, kPartCount> kShowParts = {{
-    {Part::LayersUnderScenes, "layers under scenes", PartKind::Effect, 0, kWholeShow, nullptr, 0, layersUnderScenes},
-    {Part::NoiseFar, "noise_far", PartKind::Scene, 0, kWholeShow, "noise_far.qiv", 1, noiseFarState},
-    {Part::NoiseClose, "noise_close", PartKind::Scene, 0, kWholeShow, "noise_close.qiv", 2, noiseCloseState},
-    {Part::Blood, "blood", PartKind::Scene, 0, kWholeShow, "blood.qiv", 4, bloodState},
-    {Part::Fall, "fall", PartKind::Off, 500, 3000, "fall.qiv", 5, fallState},
-    {Part::Man, "man", PartKind::Scene, 0, kWholeShow, "man.qiv", 6, manState},
-    {Part::Cube, "cube", PartKind::Scene, 0, kWholeShow, "cube.qiv", 7, cubeState},
-    {Part::Poems, "poems", PartKind::Scene, 0, kWholeShow, "poems.qiv", 8, poemsState},
-    {Part::Scrolly, "scrolly", PartKind::Scene, 0, kWholeShow, "scrolly.qiv", 3, scrollyState},
-    {Part::Credits, "credits", PartKind::Scene, 0, kWholeShow, "credits.qiv", 9, creditsState},
-    {Part::Blanker, "blanker", PartKind::Scene, 0, kWholeShow, "blanker.qiv", 10, blankerState},
-    {Part::Unused, "nothing", PartKind::Off, 0, 0, nullptr, 0, noState},
-    {Part::CubeRain, "cube rain", PartKind::Effect, 0, kWholeShow, nullptr, 0, cubeRainPart},
-    {Part::Bars, "bars", PartKind::Effect, 0, kWholeShow, nullptr, 0, barsPart},
-    {Part::LayersVariant2, "noise layers, variant 2", PartKind::Effect, 0, kWholeShow, nullptr, 0, layersVariant2},
-    {Part::LayersVariant3, "noise layers, variant 3", PartKind::Effect, 0, kWholeShow, nullptr, 0, layersVariant3},
-    {Part::GlitchLayers, "glitch layers", PartKind::Effect, 0, kWholeShow, nullptr, 0, glitchLayers},
-    {Part::Streaks, "line streaks", PartKind::Effect, 0, 0, nullptr, 0, streaksPart},
+    {Part::LayersUnderScenes, "layers under scenes", PartKind::Effect, 0, kWholeShow, nullptr, layersUnderScenes},
+    {Part::NoiseFar, "noise_far", PartKind::Scene, 0, kWholeShow, "noise_far.qiv", noiseFarState},
+    {Part::NoiseClose, "noise_close", PartKind::Scene, 0, kWholeShow, "noise_close.qiv", noiseCloseState},
+    {Part::Blood, "blood", PartKind::Scene, 0, kWholeShow, "blood.qiv", bloodState},
+    {Part::Fall, "fall", PartKind::Off, 500, 3000, "fall.qiv", fallState},
+    {Part::Man, "man", PartKind::Scene, 0, kWholeShow, "man.qiv", manState},
+    {Part::Cube, "cube", PartKind::Scene, 0, kWholeShow, "cube.qiv", cubeState},
+    {Part::Poems, "poems", PartKind::Scene, 0, kWholeShow, "poems.qiv", poemsState},
+    {Part::Scrolly, "scrolly", PartKind::Scene, 0, kWholeShow, "scrolly.qiv", scrollyState},
+    {Part::Credits, "credits", PartKind::Scene, 0, kWholeShow, "credits.qiv", creditsState},
+    {Part::Blanker, "blanker", PartKind::Scene, 0, kWholeShow, "blanker.qiv", blankerState},
+    {Part::Unused, "nothing", PartKind::Off, 0, 0, nullptr, noState},
+    {Part::CubeRain, "cube rain", PartKind::Effect, 0, kWholeShow, nullptr, cubeRainPart},
+    {Part::Bars, "bars", PartKind::Effect, 0, kWholeShow, nullptr, barsPart},
+    {Part::LayersVariant2, "noise layers, variant 2", PartKind::Effect, 0, kWholeShow, nullptr, layersVariant2},
+    {Part::LayersVariant3, "noise layers, variant 3", PartKind::Effect, 0, kWholeShow, nullptr, layersVariant3},
+    {Part::GlitchLayers, "glitch layers", PartKind::Effect, 0, kWholeShow, nullptr, glitchLayers},
+    {Part::Streaks, "line streaks", PartKind::Effect, 0, 0, nullptr, streaksPart},
 }};
 
 constexpr bool rowsFollowTheParts()
@@ -383,6 +381,43 @@ constexpr bool rowsFollowTheParts()
     return true;
 }
 static_assert(rowsFollowTheParts(), "each part's row sits at the part's index");
+
+constexpr bool sameText(const char* a, const char* b)
+{
+    if (a == nullptr || b == nullptr) {
+        return a == b;
+    }
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// Every scene of the content list is drawn by exactly one part, and every part's scene is listed.
+constexpr bool scenesFollowTheContentList()
+{
+    for (const content::SceneEntry& entry : content::kScenes) {
+        int rows = 0;
+        for (const PartRow& row : kShowParts) {
+            rows += sameText(row.sceneFile, entry.file) ? 1 : 0;
+        }
+        if (rows != 1) {
+            return false;
+        }
+    }
+    for (const PartRow& row : kShowParts) {
+        bool listed = row.sceneFile == nullptr;
+        for (const content::SceneEntry& entry : content::kScenes) {
+            listed = listed || sameText(row.sceneFile, entry.file);
+        }
+        if (!listed) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(scenesFollowTheContentList(), "the parts' scenes are the scenes of data/content.list, each once");
 
 } // namespace
 

@@ -54,8 +54,7 @@ struct PartRow {
     PartKind kind;
     int windowStart;
     int windowEnd;
-    const char* sceneFile; // null for parts that draw no scene
-    int loadOrder;         // scene files load in this order at start-up, from 1; 0 for none
+    const char* sceneFile; // null for parts that draw no scene; the content list gives the load order
     void (*render)(const PartContext& context);
 };
 

@@ -1,7 +1,7 @@
 #include "scene/nodes/Texture.hpp"
 
 #include "base/Trace.hpp"
-#include "scene/nodes/TexturePrefetch.hpp"
+#include "scene/ContentSource.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +52,7 @@ Texture::Texture() { nodeType = qiv::kNodeTypeTexture; }
 
 Texture::Texture(const Texture& other)
     : Node(other), width(other.width), height(other.height), bytesPerPixel(other.bytesPerPixel), pixels(other.pixels),
-      fileName(other.fileName), image(other.image)
+      fileName(other.fileName), content(other.content)
 {
 }
 
@@ -60,20 +60,18 @@ Texture::~Texture() = default;
 
 void Texture::setFileName(std::string_view name) { fileName = name; }
 
+const uint8_t* Texture::imageData() const { return content != nullptr ? content->image().data : nullptr; }
+
 uint32_t Texture::load()
 {
     trace(kLoadingLine, fileName.c_str());
     loaded = 1;
 
-    TexturePrefetch* ahead = TexturePrefetch::active();
-    std::optional<DecodedTexture> decoded = ahead != nullptr ? ahead->take(image, fileName) : std::nullopt;
-    if (!decoded) {
-        decoded = TexturePrefetch::loadNow(image, fileName);
-    }
-    if (!decoded->extracted) {
+    DecodedTexture decoded = content != nullptr ? content->picture(fileName) : DecodedTexture{};
+    if (!decoded.extracted) {
         return kLoadNotExtracted;
     }
-    if (!takeImage(std::move(decoded->image))) {
+    if (!takeImage(std::move(decoded.image))) {
         return kLoadRefused;
     }
     trace(kLoadedLine, fileName.c_str());
@@ -124,7 +122,7 @@ void Texture::upload()
 
 bool Texture::takeShared()
 {
-    const auto found = sharedTextures().find(SharedKey(image.data, fileName));
+    const auto found = sharedTextures().find(SharedKey(imageData(), fileName));
     if (found == sharedTextures().end()) {
         return false;
     }
@@ -149,8 +147,8 @@ void Texture::bind()
     if (loaded == 0 && !takeShared()) {
         load();
         upload();
-        if (object_ && image.data != nullptr) {
-            sharedTextures()[SharedKey(image.data, fileName)] = object_;
+        if (object_ && imageData() != nullptr) {
+            sharedTextures()[SharedKey(imageData(), fileName)] = object_;
         }
     }
     if (glName != 0) {

@@ -1,11 +1,10 @@
 #pragma once
-// One TGA image of an archive image and the GL texture object made from it. Loading is lazy: the
-// first bind extracts the picture, decodes it and uploads it with linear filters and clamping; a
+// One TGA picture of a content source and the GL texture object made from it. Loading is lazy: the
+// first bind takes the decoded picture from the source and uploads it with linear filters and clamping; a
 // failed load is never retried and binds nothing. The decoded pixels are released once GL holds
 // the image: nothing reads them afterwards. Textures of the same file of the same archive image
 // share one texture object: a first bind while another holds it takes that object (its trace
 // lines printed as a load prints them), and the object goes when the last holder does.
-#include "archive/Archive.hpp"
 #include "scene/nodes/Node.hpp"
 #include "scene/nodes/TgaImage.hpp"
 
@@ -21,6 +20,7 @@
 
 namespace tovnik {
 
+class ContentSource;
 struct TextureObject;
 
 class Texture : public Node {
@@ -31,14 +31,14 @@ public:
     static constexpr uint32_t kLoadNotExtracted = 0xBAD00100;
 
     Texture();
-    // Copies name, file name, image and pixels; the copy owns no GL texture and loads again on its first bind.
+    // Copies name, file name, source and pixels; the copy owns no GL texture and loads again on its first bind.
     Texture(const Texture& other);
     Texture& operator=(const Texture&) = delete;
     ~Texture() override;
 
     void setFileName(std::string_view name);
-    // "Loading Texture... %s\n", then extraction from `image` and decoding (or the image a
-    // TexturePrefetch decoded ahead); marks the texture loaded whatever the outcome.
+    // "Loading Texture... %s\n", then the decoded picture from `content`; marks the texture loaded
+    // whatever the outcome. Without a source nothing is extracted.
     uint32_t load();
     // The decoding half of load: takes width, height, depth and R, G, B(, A) pixels from TGA bytes.
     bool decode(const uint8_t* data, size_t size);
@@ -55,12 +55,14 @@ public:
     int32_t bytesPerPixel = 0;
     std::vector<uint8_t> pixels; // rows in file order, R, G, B(, A); empty after the upload
     std::string fileName;
-    EmbeddedArchive image; // the archive image the picture is extracted from
+    ContentSource* content = nullptr; // where the picture comes from; not owned
     GLuint glName = 0;
 
 private:
     // Takes size, depth and pixels of a decoded image; false when there is none.
     bool takeImage(std::optional<TgaImage> decoded);
+    // The bytes of the archive image the picture comes from (what textures of one file share by), or null.
+    const uint8_t* imageData() const;
     // Takes the texture object another texture of the same file holds; false when none does.
     bool takeShared();
 

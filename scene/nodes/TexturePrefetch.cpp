@@ -2,26 +2,16 @@
 
 #include "archive/ArchiveReader.hpp"
 
-#include <atomic>
-
 namespace tovnik {
-namespace {
-
-std::atomic<TexturePrefetch*> activePrefetch{nullptr};
-
-} // namespace
 
 TexturePrefetch::TexturePrefetch(EmbeddedArchive image, const std::vector<std::string>& fileNames)
     : image_(image),
       worker_(
           fileNames, [image](const std::string& fileName) { return loadNow(image, fileName); }, CallerMay::OnlyWait)
 {
-    activePrefetch.store(this);
 }
 
-TexturePrefetch::~TexturePrefetch() { activePrefetch.store(nullptr); }
-
-TexturePrefetch* TexturePrefetch::active() { return activePrefetch.load(); }
+TexturePrefetch::~TexturePrefetch() = default;
 
 DecodedTexture TexturePrefetch::loadNow(const EmbeddedArchive& image, const std::string& fileName)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Decoding ahead of need: while it lives, a worker thread extracts and decodes the TGA entries it was
-// given, in the order given (the order the textures will ask for them), and Texture::load takes each
-// decoded image from it instead of extracting and decoding on its own thread. A listed image not yet
+// given, in the order given (the order the textures will ask for them), and take() hands each
+// decoded image out instead of its caller extracting and decoding on its own thread. A listed image not yet
 // decoded is waited for; each listing is handed out once, and the extracted bytes are freed on the
 // worker as soon as they are decoded. The textures' order of loads, and so of their trace lines,
 // stays their own.
@@ -24,8 +24,7 @@ struct DecodedTexture {
 
 class TexturePrefetch {
 public:
-    // Starts the worker on the entries `fileNames` of `image` and makes this the prefetch that
-    // Texture::load consults; one at a time.
+    // Starts the worker on the entries `fileNames` of `image`.
     TexturePrefetch(EmbeddedArchive image, const std::vector<std::string>& fileNames);
     // Stops the worker after its current image and frees what nobody took.
     ~TexturePrefetch();
@@ -35,9 +34,6 @@ public:
     // The decoded image of the first listing of `fileName` in `image` (names matched as extraction
     // matches them) not yet handed out, once the worker has it; nothing when none is listed.
     std::optional<DecodedTexture> take(const EmbeddedArchive& image, const std::string& fileName);
-
-    // The prefetch alive now, or null.
-    static TexturePrefetch* active();
 
     // Extraction and decoding on the calling thread, as the worker does it.
     static DecodedTexture loadNow(const EmbeddedArchive& image, const std::string& fileName);

@@ -171,7 +171,7 @@ TEST(ArchiveFailures, EveryFailureLeavesNullAndZero)
         EXPECT_FALSE(extract(c.image, "a.txt").has_value()) << c.label;
     }
     EXPECT_FALSE(extract(good, "missing.txt").has_value());
-    EmbeddedArchive archive{good.data(), static_cast<uint32_t>(good.size()), 0};
+    EmbeddedArchive archive{good.data(), static_cast<uint32_t>(good.size())};
     uint8_t* buffer = nullptr;
     uint32_t size = 0;
     EXPECT_EQ(extractArchiveFile(&buffer, &size, "a.txt", &archive, "secret"), 1)
@@ -183,7 +183,7 @@ TEST(ArchiveFailures, EncipheredEntryWithPasswordFailsCleanly)
 {
     Bytes image = compressedImage();
     put16(image, kFirstHeader + kHeadFlags, rar::kLongBlock | rar::kDictionary1MiB | rar::kEnciphered);
-    EmbeddedArchive archive{image.data(), static_cast<uint32_t>(image.size()), 0};
+    EmbeddedArchive archive{image.data(), static_cast<uint32_t>(image.size())};
     uint8_t* buffer = reinterpret_cast<uint8_t*>(1);
     uint32_t size = 7;
     EXPECT_EQ(extractArchiveFile(&buffer, &size, "a.txt", &archive, "secret"), 0);

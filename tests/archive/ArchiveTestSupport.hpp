@@ -67,7 +67,7 @@ inline Bytes pack(const std::vector<rarpack::PackEntry>& entries, const rarpack:
 // The extracted bytes, or nothing when extraction fails; a failure must leave null and 0.
 inline std::optional<Bytes> extract(const Bytes& image, const char* name, const char* password = nullptr)
 {
-    EmbeddedArchive archive{image.data(), static_cast<uint32_t>(image.size()), 0};
+    EmbeddedArchive archive{image.data(), static_cast<uint32_t>(image.size())};
     uint8_t* buffer = reinterpret_cast<uint8_t*>(1);
     uint32_t size = 12345;
     if (!extractArchiveFile(&buffer, &size, name, &archive, password)) {

@@ -9,45 +9,24 @@
 #include "archive/Archive.hpp"
 #include "archive/ArchiveReader.hpp"
 #include "archive/EmbeddedImages.hpp"
+#include "content/ContentList.hpp"
 
 namespace tovnik {
 namespace {
 
 const std::vector<std::string> kMusicEntries = {"g.it"};
-const std::vector<std::string> kDataEntries = {"scrolly.qiv",
-                                               "cube.qiv",
-                                               "blanker.qiv",
-                                               "credits.qiv",
-                                               "man.qiv",
-                                               "fall.qiv",
-                                               "poems.qiv",
-                                               "blood.qiv",
-                                               "noise_close.qiv",
-                                               "noise_far.qiv",
-                                               "greets.tga",
-                                               "black.tga",
-                                               "blood0.tga",
-                                               "blood1.tga",
-                                               "blood2.tga",
-                                               "credits.tga",
-                                               "glogo_256_256.tga",
-                                               "glogobare_256_256.tga",
-                                               "tovnikman_256_512.tga",
-                                               "greet1.tga",
-                                               "background_1024_512.tga",
-                                               "noise_hi.tga",
-                                               "poem1_512_256.tga",
-                                               "poem2_256_512.tga",
-                                               "poem3_256_512.tga",
-                                               "tiledwords_256_256.tga",
-                                               "_ca.tga",
-                                               "_lo.tga",
-                                               "_x.tga",
-                                               "_do.tga",
-                                               "_mo.tga",
-                                               "_oj.tga",
-                                               "_ui.tga",
-                                               "_ce.tga"};
+// The data image holds the content list's entries in its order.
+std::vector<std::string> dataEntries()
+{
+    std::vector<std::string> names;
+    for (const content::SceneEntry& scene : content::kScenes) {
+        names.emplace_back(scene.file);
+    }
+    for (const content::TextureEntry& texture : content::kTextures) {
+        names.emplace_back(texture.file);
+    }
+    return names;
+}
 
 void expectImageHolds(EmbeddedArchive image, const std::vector<std::string>& order)
 {
@@ -72,7 +51,7 @@ void expectImageHolds(EmbeddedArchive image, const std::vector<std::string>& ord
 }
 
 TEST(EmbeddedImages, MusicImageHoldsTheModule) { expectImageHolds(musicImage(), kMusicEntries); }
-TEST(EmbeddedImages, DataImageHoldsScenesAndTexturesInOrder) { expectImageHolds(dataImage(), kDataEntries); }
+TEST(EmbeddedImages, DataImageHoldsScenesAndTexturesInOrder) { expectImageHolds(dataImage(), dataEntries()); }
 
 } // namespace
 } // namespace tovnik

@@ -29,8 +29,8 @@ TEST(EntryPrefetch, EveryRequestGetsWhatADirectExtractionGets)
                               {"twice.bin", randomBytes(5000, 9)}});
     Bytes broken = pack({{"broken.bin", textBytes(100000)}, {"g.it", randomBytes(70000, 5)}});
     broken[200] ^= 0x55; // inside broken.bin's packed data, which then fails
-    const EmbeddedArchive a{first.data(), static_cast<uint32_t>(first.size()), 0};
-    const EmbeddedArchive b{broken.data(), static_cast<uint32_t>(broken.size()), 0};
+    const EmbeddedArchive a{first.data(), static_cast<uint32_t>(first.size())};
+    const EmbeddedArchive b{broken.data(), static_cast<uint32_t>(broken.size())};
 
     struct Request {
         const EmbeddedArchive* image;
@@ -50,16 +50,14 @@ TEST(EntryPrefetch, EveryRequestGetsWhatADirectExtractionGets)
                                               {b, "g.it"},      {b, "broken.bin"}, {a, "nothing"}};
     for (const auto& [what, requests] : orders) {
         SCOPED_TRACE(what);
-        const EntryPrefetch prefetch(listed);
-        EXPECT_EQ(EntryPrefetch::active(), &prefetch);
+        EntryPrefetch prefetch(listed);
         for (const Request& request : requests) {
-            const ExtractedEntry direct = extractEntryNow(*request.image, request.name);
-            const ExtractedEntry prefetched = extractEntry(*request.image, request.name);
+            const ExtractedEntry direct = extractEntry(*request.image, request.name);
+            const ExtractedEntry prefetched = prefetch.take(*request.image, request.name);
             EXPECT_EQ(bytesOf(prefetched), bytesOf(direct)) << request.name;
             EXPECT_EQ(prefetched.size, direct.size) << request.name;
         }
     }
-    EXPECT_EQ(EntryPrefetch::active(), nullptr);
     EXPECT_FALSE(extractEntry(b, "broken.bin")) << "the flipped byte was not in broken.bin";
 }
 

@@ -61,8 +61,8 @@ void expectLayers(const std::vector<test::FeedbackPrimitive>& drawn, const std::
 }
 
 // The layer variants' matrices and colours follow the music's levels, the last dt, the spin and the
-// first two layer angles; with silence only the angles and the spin move them. Variant 1 blends
-// additively whatever the caller set; variants 2 and 3 keep the caller's blending.
+// first two layer angles; with silence only the angles and the spin move them. Every variant draws
+// under the blending and depth test its caller set and changes neither.
 TEST_F(NoiseLayersTest, VariantsPlaceTheirLayersByLevelsSpinAndAngles)
 {
     struct Case {
@@ -141,10 +141,10 @@ TEST_F(NoiseLayersTest, VariantsPlaceTheirLayersByLevelsSpinAndAngles)
         GLint destination = 0;
         glGetIntegerv(GL_BLEND_SRC, &source);
         glGetIntegerv(GL_BLEND_DST, &destination);
-        EXPECT_EQ(glIsEnabled(GL_BLEND), c.variant == 1);
-        EXPECT_EQ(source, c.variant == 1 ? GL_ONE : GL_SRC_COLOR);
-        EXPECT_EQ(destination, c.variant == 1 ? GL_ONE : GL_DST_COLOR);
-        EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), c.variant != 1) << "variant 1 turns depth testing off";
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_EQ(source, GL_SRC_COLOR);
+        EXPECT_EQ(destination, GL_DST_COLOR);
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
         GLint matrixMode = 0;
         glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
         EXPECT_EQ(matrixMode, GL_MODELVIEW);

@@ -1,7 +1,6 @@
 #include "music/MusicPlayer.hpp"
 
 #include "archive/EmbeddedImages.hpp"
-#include "archive/EntryPrefetch.hpp"
 #include "base/Random.hpp"
 #include "music/ModuleLoader.hpp"
 #include "music/NoiseDSP.hpp"
@@ -246,7 +245,6 @@ TEST_F(MusicPlayerTest, ASoundtrackOpenedAheadPlaysAsOneLoadedInPlace)
     };
     const Samples inPlace = play([](MusicPlayer& p) { return p.load(musicImage(), "g.it", 0); });
     const Samples ahead = play([](MusicPlayer& p) {
-        EntryPrefetch prefetch({{musicImage(), "g.it"}});
         ModuleLoader loader(musicImage(), "g.it");
         return p.load(loader.take(), 0);
     });

@@ -186,7 +186,7 @@ TEST_F(JointSkin, BrokenSkinChunksAreRejectedOrClamped)
         }
     }
 
-    // A negative influence count, and records cut short, make no skin.
+    // A negative influence count, and records cut short, make no skin, and the load says so.
     qiv::SceneDesc desc = skinnedTriangle();
     std::vector<uint8_t> negative = qiv::encodeSkin({3, {{}, {}, {}}});
     negative[8] = negative[9] = negative[10] = negative[11] = 0xFF;
@@ -199,7 +199,9 @@ TEST_F(JointSkin, BrokenSkinChunksAreRejectedOrClamped)
         skinChunk.chunk(qiv::kChunkSkin, 0, "", body);
         bytes.insert(bytes.end(), skinChunk.bytes().begin() + qiv::kFileHeaderSize, skinChunk.bytes().end());
         Scene scene;
-        ASSERT_EQ(loadQuietly(scene, bytes), Scene::kLoadOk);
+        ASSERT_EQ(loadQuietly(scene, bytes), Scene::kLoadDamaged);
+        ASSERT_EQ(scene.skipped().size(), 1u);
+        EXPECT_EQ(scene.skipped()[0].header.type, qiv::kChunkSkin);
         EXPECT_TRUE(scene.skins.empty());
         EXPECT_FALSE(scene.meshes[0].isIntermediate());
     }

@@ -125,10 +125,12 @@ TEST_F(SceneLoad, FilesThatAreNotScenesAreRefusedUntouched)
         EXPECT_EQ(loadQuietly(scene, bytes), Scene::kLoadWrongMagic);
     }
     Scene scene;
-    EXPECT_EQ(scene.load(dataImage(), "nosuchscene.qiv"), Scene::kLoadNotExtracted);
+    ContentSource content(dataImage());
+    EXPECT_EQ(scene.load(content, "nosuchscene.qiv"), Scene::kLoadNotExtracted);
     EXPECT_EQ(counts(scene), std::vector<size_t>(10, 0));
 }
 
+// The unknown chunk is skipped by its size, silently in the trace, and reported; INFO is never read.
 TEST_F(SceneLoad, UnknownChunkIsSkippedAndTheNextOneLoads)
 {
     qiv::ChunkWriter file;
@@ -138,7 +140,10 @@ TEST_F(SceneLoad, UnknownChunkIsSkippedAndTheNextOneLoads)
     file.chunk(qiv::kChunkTransform, 3, "second", qiv::encodeTransform(test::unitTransform(3, "second")));
     Scene scene;
     std::string trace;
-    ASSERT_EQ(loadQuietly(scene, file.bytes(), &trace), Scene::kLoadOk);
+    ASSERT_EQ(loadQuietly(scene, file.bytes(), &trace), Scene::kLoadDamaged);
+    ASSERT_EQ(scene.skipped().size(), 1u);
+    EXPECT_EQ(scene.skipped()[0].why, Scene::Skipped::Why::UnknownType);
+    EXPECT_EQ(scene.skipped()[0].offset, qiv::kFileHeaderSize + qiv::kChunkHeaderSize + qiv::kTransformBodySize);
     ASSERT_EQ(scene.transforms.size(), 2u);
     EXPECT_EQ(scene.transforms[1].name, "second");
     EXPECT_NE(trace.find("chunk id   : 2\nchunk size : 136\nchunk id   : 0\nchunk size : 83\nINFO\n"),
@@ -160,6 +165,7 @@ std::vector<std::pair<size_t, uint32_t>> chunkEnds(const std::vector<uint8_t>& b
     return ends;
 }
 
+// A cut anywhere but between chunks is reported as damage; what loads is the same either way.
 TEST_F(SceneLoad, TruncationAtEveryByteKeepsTheCompleteChunksOnly)
 {
     qiv::SceneDesc desc;
@@ -178,7 +184,15 @@ TEST_F(SceneLoad, TruncationAtEveryByteKeepsTheCompleteChunksOnly)
         const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
         Scene scene;
         const uint32_t result = loadQuietly(scene, cut);
-        ASSERT_EQ(result, length < 4 ? Scene::kLoadWrongMagic : Scene::kLoadOk) << length;
+        bool betweenChunks = length == qiv::kFileHeaderSize;
+        for (const auto& [end, type] : ends) {
+            betweenChunks = betweenChunks || end == length;
+        }
+        ASSERT_EQ(result, length < 4      ? Scene::kLoadWrongMagic
+                          : betweenChunks ? Scene::kLoadOk
+                                          : Scene::kLoadDamaged)
+            << length;
+        EXPECT_EQ(scene.skipped().size(), result == Scene::kLoadDamaged ? 1u : 0u) << length;
         size_t transforms = 0;
         size_t meshes = 0;
         bool hierarchy = false;
@@ -198,6 +212,7 @@ TEST_F(SceneLoad, TruncationAtEveryByteKeepsTheCompleteChunksOnly)
     }
 }
 
+// The loader reports the chunk it skipped and loads the rest.
 TEST_F(SceneLoad, BodyShorterThanItsCountsMakesNoNode)
 {
     struct Case {
@@ -226,9 +241,16 @@ TEST_F(SceneLoad, BodyShorterThanItsCountsMakesNoNode)
     for (const Case& c : cases) {
         qiv::ChunkWriter file;
         file.chunk(c.type, 7, "short", c.body);
+        file.chunk(qiv::kChunkAudio, 0, "", {});
         Scene scene;
-        ASSERT_EQ(loadQuietly(scene, file.bytes()), Scene::kLoadOk);
-        EXPECT_EQ(counts(scene), std::vector<size_t>(10, 0)) << c.what;
+        ASSERT_EQ(loadQuietly(scene, file.bytes()), Scene::kLoadDamaged) << c.what;
+        std::vector<size_t> onlyTheAudio(10, 0);
+        onlyTheAudio[9] = 1;
+        EXPECT_EQ(counts(scene), onlyTheAudio) << c.what;
+        ASSERT_EQ(scene.skipped().size(), 1u) << c.what;
+        EXPECT_EQ(scene.skipped()[0].why, Scene::Skipped::Why::BodyRefused) << c.what;
+        EXPECT_EQ(scene.skipped()[0].offset, qiv::kFileHeaderSize) << c.what;
+        EXPECT_EQ(scene.skipped()[0].header.type, c.type) << c.what;
     }
 }
 

@@ -99,13 +99,14 @@ TEST_F(TextureTest, FirstBindOfAMissingEntryTriesOnceAndBindsNothing)
 
 TEST_F(TextureTest, TexturesOfOneFileShareOneUpload)
 {
-    const EmbeddedArchive content = dataImage();
-    const std::vector<uint8_t> contentCopy(content.data, content.data + content.size);
-    const EmbeddedArchive sameBytesElsewhere{contentCopy.data(), content.size, 0};
-    const auto texture = [](EmbeddedArchive image, const char* fileName) {
+    const EmbeddedArchive image = dataImage();
+    const std::vector<uint8_t> imageCopy(image.data, image.data + image.size);
+    ContentSource content(image);
+    ContentSource sameBytesElsewhere(EmbeddedArchive{imageCopy.data(), image.size});
+    const auto texture = [](ContentSource& source, const char* fileName) {
         auto made = std::make_unique<Texture>();
         made->setFileName(fileName);
-        made->image = image;
+        made->content = &source;
         return made;
     };
     auto first = texture(content, "noise_hi.tga");

@@ -48,7 +48,7 @@ ShowRun runShow(const Bytes& image)
     options.fullscreen = false;
     options.vsync = false;
     options.offlineAudio = true;
-    options.content = {image.data(), static_cast<uint32_t>(image.size()), 0};
+    options.content = {image.data(), static_cast<uint32_t>(image.size())};
     options.frameDrawn = [&run](const Demo& demo) {
         if (demo.framesDrawn() == 1) {
             for (const PartRow& row : showParts()) {

@@ -6,6 +6,37 @@
 namespace tovnik {
 namespace {
 
+TEST(ClearMode, FollowsTheTimelineWithTheLastTestWinning)
+{
+    struct Case {
+        float time;
+        ClearMode mode;
+    };
+    using enum ClearMode;
+    const Case cases[] = {
+        {0.0f, ColourAndDepth},
+        {68.99f, ColourAndDepth},
+        {69.0f, Tint},
+        {80.5f, Tint},
+        {81.0f, Nothing},
+        {85.0f, Nothing},
+        {90.0f, Nothing},
+        {90.01f, Tint},
+        {125.0f, Tint},
+        {125.01f, ColourAndDepth},
+        {150.0f, Trail},
+        {175.0f, Trail},
+        {175.01f, ColourAndDepth},
+        {200.0f, Burn},
+        {225.0f, Burn},
+        {226.0f, ColourAndDepth},
+        {323.0f, ColourAndDepth},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(chooseClearMode(c.time), c.mode) << "at " << c.time;
+    }
+}
+
 class FrameClear : public test::GLTestContext {};
 
 // Every mode starts from a mid-grey picture at depth 0.25, with a green clear colour: what each

@@ -7,37 +7,6 @@
 namespace tovnik {
 namespace {
 
-TEST(ClearMode, FollowsTheTimelineWithTheLastTestWinning)
-{
-    struct Case {
-        float time;
-        ClearMode mode;
-    };
-    using enum ClearMode;
-    const Case cases[] = {
-        {0.0f, ColourAndDepth},
-        {68.99f, ColourAndDepth},
-        {69.0f, Tint},
-        {80.5f, Tint},
-        {81.0f, Nothing},
-        {85.0f, Nothing},
-        {90.0f, Nothing},
-        {90.01f, Tint},
-        {125.0f, Tint},
-        {125.01f, ColourAndDepth},
-        {150.0f, Trail},
-        {175.0f, Trail},
-        {175.01f, ColourAndDepth},
-        {200.0f, Burn},
-        {225.0f, Burn},
-        {226.0f, ColourAndDepth},
-        {323.0f, ColourAndDepth},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(chooseClearMode(c.time), c.mode) << "at " << c.time;
-    }
-}
-
 TEST(PartSchedule, WindowsOpenWithFiveFramesOfSlack)
 {
     PartSchedule schedule;
@@ -104,16 +73,6 @@ TEST(PartTable, KindsAndScenesOfEveryPart)
         EXPECT_EQ(row.kind, c.kind);
         EXPECT_STREQ(row.sceneFile, c.sceneFile);
     }
-}
-
-TEST(TimeWindow, BoundsAreInclusive)
-{
-    EXPECT_TRUE(inTimeWindow(80.0f, 80, 90));
-    EXPECT_TRUE(inTimeWindow(90.0f, 80, 90));
-    EXPECT_FALSE(inTimeWindow(79.99f, 80, 90));
-    EXPECT_FALSE(inTimeWindow(90.01f, 80, 90));
-    EXPECT_FLOAT_EQ(windowProgress(85.0f, 80, 90), 0.5f);
-    EXPECT_FLOAT_EQ(windowProgress(95.0f, 80, 90), 1.5f); // not clamped
 }
 
 } // namespace

@@ -358,8 +358,9 @@ TEST_F(PartRenderer, BarsBrightenDarkenAndBlackenByGroup)
     std::copy(velocities.begin(), velocities.end(), layers.barVelocities.get());
 }
 
-// The layer parts leave the blending of their variant (variant 1 its own additive one, 2 and 3
-// the part's), clamp textures only in variant 2's part, and put the texture matrix back.
+// The layer parts set their variant's blending (additive for variant 1, source colour times
+// destination colour for 2 and 3) with depth testing off, clamp textures only in variant 2's part,
+// and put the texture matrix back.
 TEST_F(PartRenderer, LayerPartsBlendAndClampAsTheirVariantsNeed)
 {
     struct Case {
@@ -384,6 +385,7 @@ TEST_F(PartRenderer, LayerPartsBlendAndClampAsTheirVariantsNeed)
         glGetIntegerv(GL_BLEND_SRC, &source);
         glGetIntegerv(GL_BLEND_DST, &destination);
         EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
         EXPECT_EQ(static_cast<GLenum>(source), c.source);
         EXPECT_EQ(static_cast<GLenum>(destination), c.destination);
         EXPECT_EQ(texturesClamped(), c.clamped);

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <string>
 
+#include "scene/ChunkFormat.hpp"
 #include "support/TempFolder.hpp"
 #include "support/ToolRun.hpp"
+#include "tools/qiv/QivWriter.hpp"
 
 namespace tovnik::test {
 namespace {
@@ -125,6 +127,82 @@ TEST(ContentToolsBadInput, SceneInspector)
                             {"missing entry", "dump @nothing.qiv", {}},
                             {"eval of a folder", "eval " + quoted(bad.folder) + " 1.0", {}},
                         });
+}
+
+// A damaged scene file loads as far as it can, but the inspector says in words what the loader
+// skipped, one line each, and ends with status 1; a whole file ends with status 0 and says nothing.
+TEST(ContentToolsBadInput, SceneInspectorTellsADamagedSceneFromAWholeOne)
+{
+    qiv::SceneDesc desc;
+    desc.writeInfo = false;
+    desc.transforms.push_back({7, "t"});
+    desc.cameras.push_back({8, "c"});
+    const std::vector<uint8_t> whole = qiv::writeScene(desc);
+    // The writer puts the camera first.
+    const size_t secondChunk = qiv::kFileHeaderSize + qiv::kChunkHeaderSize + qiv::kCameraBodySize;
+    const auto cut = [&whole](size_t length) { return std::vector<uint8_t>(whole.begin(), whole.begin() + length); };
+    const auto withWord = [&whole](size_t at, uint32_t value) {
+        std::vector<uint8_t> bytes = whole;
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        }
+        return bytes;
+    };
+    qiv::MeshDesc mesh{9, "m", {{0, 0, 0}}};
+    mesh.addFace({0, 0, 5}, {}, {}); // corner 5 of a mesh of one vertex
+    mesh.addGroup(1, 0);
+    qiv::ChunkWriter refused;
+    refused.chunk(qiv::kChunkMesh, 9, "m", qiv::encodeMesh(mesh));
+
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        std::string said; // in the one line on standard error; empty: a whole file
+    };
+    const Case cases[] = {
+        {"whole", whole, ""},
+        {"the magic only", cut(4), "the file ends inside its 8-byte header"},
+        {"cut inside a chunk header", cut(secondChunk + 40), "ends inside the header of the chunk at byte"},
+        {"cut inside a body", cut(secondChunk + qiv::kChunkHeaderSize + 2), "(TRANSFORM \"t\") declares 60 body bytes"},
+        {"a chunk size of 0xFFFFFFFF", withWord(qiv::kFileHeaderSize + 8, 0xFFFFFFFF),
+         "declares 4294967295 body bytes"},
+        {"an unknown chunk type", withWord(secondChunk, 0x0A00F000), "unknown type 0x0A00F000"},
+        {"a mesh body the loader refuses", refused.bytes(), "does not hold what a MESH needs"},
+    };
+    TempFolder dir;
+    const std::string program = buildProgram("tools/qiv/tovnik-qiv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path file = dir / "scene.qiv";
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        for (const char* command : {"dump ", "eval "}) {
+            const ToolOutcome outcome = runTool(program, command + quoted(file) + (command[0] == 'e' ? " 0" : ""));
+            if (c.said.empty()) {
+                EXPECT_EQ(outcome.exitStatus, 0) << command;
+                EXPECT_EQ(outcome.errors.find("tovnik-qiv: "), std::string::npos) << command << outcome.errors;
+                continue;
+            }
+            // The loader's node counts go to standard error too; the inspector's own line comes last.
+            EXPECT_EQ(outcome.exitStatus, 1) << command;
+            const size_t own = outcome.errors.find("tovnik-qiv: ");
+            ASSERT_NE(own, std::string::npos) << command << outcome.errors;
+            EXPECT_EQ(outcome.errors.find("tovnik-qiv: ", own + 1), std::string::npos) << command << outcome.errors;
+            EXPECT_NE(outcome.errors.find(c.said, own), std::string::npos) << command << outcome.errors;
+            EXPECT_EQ(outcome.errors.find('\n', own), outcome.errors.size() - 1) << command << outcome.errors;
+        }
+    }
+    // What did load is still printed.
+    const fs::path file = dir / "cut.qiv";
+    const std::vector<uint8_t> firstChunkOnly = cut(secondChunk + 40);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(firstChunkOnly.data()),
+               static_cast<std::streamsize>(firstChunkOnly.size()));
+    EXPECT_NE(commandOutput(program + " dump " + quoted(file) + " 2>/dev/null").find("transform 0 camera 1"),
+              std::string::npos);
+    // An entry of the data image by its bare name.
+    const ToolOutcome blanker = runTool(program, "dump @blanker");
+    EXPECT_EQ(blanker.exitStatus, 0) << blanker.errors;
 }
 
 } // namespace

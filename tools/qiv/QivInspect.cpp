@@ -1,8 +1,9 @@
 #include "tools/qiv/QivInspect.hpp"
 
-#include "archive/EmbeddedImages.hpp"
 #include "base/WholeFile.hpp"
 #include "scene/Scene.hpp"
+
+#include <string>
 
 namespace tovnik::qiv {
 namespace {
@@ -10,6 +11,23 @@ namespace {
 constexpr const char* kAttributeNames[] = {"translate.x", "translate.y", "translate.z", "rotate.x", "rotate.y",
                                            "rotate.z",    "scale.x",     "scale.y",     "scale.z",  "visibility"};
 constexpr const char* kColorNames[] = {"color.r", "color.g", "color.b"};
+
+// A chunk name as it may be printed: control bytes and bytes beyond ASCII written as \xNN.
+std::string printableName(const char* name)
+{
+    std::string out;
+    for (const char* c = name; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += *c;
+        }
+    }
+    return out;
+}
 
 void printNodeLine(const DagNode& node, int depth, std::FILE* out)
 {
@@ -54,10 +72,14 @@ void printCurveTargets(const std::deque<NodeType>& nodes, const AnimCurve& curve
 
 } // namespace
 
-uint32_t loadSceneArgument(Scene& scene, const std::string& argument, std::string* unreadable)
+uint32_t loadSceneArgument(Scene& scene, ContentSource& data, const std::string& argument, std::string* unreadable)
 {
     if (!argument.empty() && argument[0] == '@') {
-        return scene.load(dataImage(), argument.c_str() + 1);
+        std::string name = argument.substr(1);
+        if (name.find('.') == std::string::npos) {
+            name += ".qiv";
+        }
+        return scene.load(data, name.c_str());
     }
     std::string reason;
     const std::optional<std::vector<uint8_t>> bytes = readWholeFile(argument, reason);
@@ -67,7 +89,57 @@ uint32_t loadSceneArgument(Scene& scene, const std::string& argument, std::strin
         }
         return Scene::kLoadNotExtracted;
     }
-    return scene.loadFromMemory(bytes->data(), bytes->size());
+    return scene.loadFromMemory(bytes->data(), bytes->size(), &data);
+}
+
+std::vector<std::string> describeLoadFailure(const Scene& scene, uint32_t result)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", result);
+    switch (result) {
+    case Scene::kLoadOk: return {};
+    case Scene::kLoadNotExtracted: return {std::string("no such entry, or it does not extract whole (") + code + ")"};
+    case Scene::kLoadWrongMagic:
+        return {std::string("not a scene file: it does not begin with \"AQIV\" (") + code + ")"};
+    case Scene::kLoadDamaged: break;
+    default: return {std::string("cannot load (") + code + ")"};
+    }
+    std::vector<std::string> lines;
+    for (const Scene::Skipped& skipped : scene.skipped()) {
+        const qiv::ChunkHeader& chunk = skipped.header;
+        char line[256];
+        switch (skipped.why) {
+        case Scene::Skipped::Why::FileHeaderCut:
+            std::snprintf(line, sizeof line, "damaged: the file ends inside its %zu-byte header (%zu bytes)",
+                          kFileHeaderSize, skipped.bytesLeft);
+            break;
+        case Scene::Skipped::Why::ChunkHeaderCut:
+            std::snprintf(line, sizeof line,
+                          "damaged: the file ends inside the header of the chunk at byte %zu (%zu of %zu bytes)",
+                          skipped.offset, skipped.bytesLeft, kChunkHeaderSize);
+            break;
+        case Scene::Skipped::Why::BodyCut:
+            std::snprintf(line, sizeof line,
+                          "damaged: the chunk at byte %zu (%s \"%s\") declares %u body bytes, but the file ends %zu "
+                          "bytes after its header; it and anything after it are skipped",
+                          skipped.offset, chunkTypeName(chunk.type), printableName(chunk.name).c_str(), chunk.size,
+                          skipped.bytesLeft - kChunkHeaderSize);
+            break;
+        case Scene::Skipped::Why::BodyRefused:
+            std::snprintf(line, sizeof line,
+                          "damaged: the body of the chunk at byte %zu (%s \"%s\", %u bytes) does not hold what a %s "
+                          "needs; it is skipped",
+                          skipped.offset, chunkTypeName(chunk.type), printableName(chunk.name).c_str(), chunk.size,
+                          chunkTypeName(chunk.type));
+            break;
+        case Scene::Skipped::Why::UnknownType:
+            std::snprintf(line, sizeof line, "damaged: the chunk at byte %zu has an unknown type 0x%08X; it is skipped",
+                          skipped.offset, chunk.type);
+            break;
+        }
+        lines.emplace_back(line);
+    }
+    return lines;
 }
 
 void printSummary(Scene& scene, std::FILE* out)
@@ -122,6 +194,26 @@ void printEvaluation(Scene& scene, const std::vector<float>& times, std::FILE* o
             }
             std::fprintf(out, "\n");
         }
+    }
+}
+
+const char* chunkTypeName(uint32_t type)
+{
+    switch (type) {
+    case kChunkTransform: return "TRANSFORM";
+    case kChunkJoint: return "joint";
+    case kChunkMesh: return "MESH";
+    case kChunkLight: return "LIGHT";
+    case kChunkCamera: return "CAMERA";
+    case kChunkAnimCurve: return "ANIMKURVE";
+    case kChunkSkin: return "SKIN";
+    case kChunkMaterial: return "MATERIAL";
+    case kChunkHierarchy: return "hierarchy";
+    case kChunkInfo: return "INFO";
+    case kChunkTexture: return "TEXTURE";
+    case kChunkConnections: return "KURVEKONNECT";
+    case kChunkAudio: return "AUDIO";
+    default: return "unknown";
     }
 }
 

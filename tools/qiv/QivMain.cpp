@@ -1,6 +1,11 @@
 // tovnik-qiv: inspects scene files with the show's own loader.
 //   tovnik-qiv dump FILE|@NAME          trace lines, then counts, hierarchy, curves and connections
 //   tovnik-qiv eval FILE|@NAME TIME...  curve values and transform world matrices at each scene time
+// @NAME is an entry of the data image built into the program (NAME.qiv when NAME has no extension).
+// A damaged file prints what loaded, then one line per part the loader skipped on standard error,
+// and ends with status 1; a file that does not load at all prints only why.
+#include "archive/EmbeddedImages.hpp"
+#include "scene/ContentSource.hpp"
 #include "scene/Scene.hpp"
 #include "tools/qiv/QivInspect.hpp"
 
@@ -46,17 +51,18 @@ void silenced(Action action)
     }
 }
 
-bool reportFailure(uint32_t result, const std::string& argument, const std::string& unreadable)
+// Says on standard error why the load was not whole; true when nothing at all loaded.
+bool reportFailure(const tovnik::Scene& scene, uint32_t result, const std::string& argument,
+                   const std::string& unreadable)
 {
-    if (result == tovnik::Scene::kLoadOk) {
-        return false;
-    }
     if (!unreadable.empty()) {
         std::fprintf(stderr, "tovnik-qiv: cannot read %s: %s\n", argument.c_str(), unreadable.c_str());
-    } else {
-        std::fprintf(stderr, "tovnik-qiv: cannot load %s (0x%08X)\n", argument.c_str(), result);
+        return true;
     }
-    return true;
+    for (const std::string& line : tovnik::qiv::describeLoadFailure(scene, result)) {
+        std::fprintf(stderr, "tovnik-qiv: %s: %s\n", argument.c_str(), line.c_str());
+    }
+    return result != tovnik::Scene::kLoadOk && result != tovnik::Scene::kLoadDamaged;
 }
 
 } // namespace
@@ -68,14 +74,16 @@ int main(int argc, char** argv)
     }
     const std::string command = argv[1];
     const std::string argument = argv[2];
+    tovnik::ContentSource data(tovnik::dataImage());
     if (command == "dump" && argc == 3) {
         tovnik::Scene scene;
         std::string unreadable;
-        if (reportFailure(tovnik::qiv::loadSceneArgument(scene, argument, &unreadable), argument, unreadable)) {
-            return 1;
+        const uint32_t result = tovnik::qiv::loadSceneArgument(scene, data, argument, &unreadable);
+        std::fflush(stdout);
+        if (!reportFailure(scene, result, argument, unreadable)) {
+            tovnik::qiv::printSummary(scene, stdout);
         }
-        tovnik::qiv::printSummary(scene, stdout);
-        return 0;
+        return result == tovnik::Scene::kLoadOk ? 0 : 1;
     }
     if (command == "eval" && argc >= 4) {
         std::vector<float> times;
@@ -90,8 +98,8 @@ int main(int argc, char** argv)
         auto scene = std::make_unique<tovnik::Scene>();
         uint32_t result = 0;
         std::string unreadable;
-        silenced([&] { result = tovnik::qiv::loadSceneArgument(*scene, argument, &unreadable); });
-        if (!reportFailure(result, argument, unreadable)) {
+        silenced([&] { result = tovnik::qiv::loadSceneArgument(*scene, data, argument, &unreadable); });
+        if (!reportFailure(*scene, result, argument, unreadable)) {
             tovnik::qiv::printEvaluation(*scene, times, stdout);
         }
         silenced([&] { scene.reset(); });

@@ -56,8 +56,8 @@ int main(int argc, char** argv)
     writeArray(out, "kDataImage", data);
     out += "const uint32_t kDataImageSize = " + std::to_string(data.size()) + ";\n";
     out += "\n} // namespace\n\n"
-           "EmbeddedArchive musicImage() { return {kMusicImage, kMusicImageSize, 0}; }\n"
-           "EmbeddedArchive dataImage() { return {kDataImage, kDataImageSize, 0}; }\n\n"
+           "EmbeddedArchive musicImage() { return {kMusicImage, kMusicImageSize}; }\n"
+           "EmbeddedArchive dataImage() { return {kDataImage, kDataImageSize}; }\n\n"
            "} // namespace tovnik\n";
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
     file << out;

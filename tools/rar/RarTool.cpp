@@ -89,7 +89,7 @@ bool loadImage(const std::string& name, MappedFile& file, EmbeddedArchive& archi
         std::fprintf(stderr, "tovnik-rar: cannot read %s: %s\n", name.c_str(), reason.c_str());
         return false;
     }
-    archive = {file.data(), file.size(), 0};
+    archive = {file.data(), file.size()};
     return true;
 }
 

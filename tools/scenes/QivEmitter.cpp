@@ -2,6 +2,7 @@
 
 #include "tools/qiv/QivWriter.hpp"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -195,6 +196,28 @@ std::vector<uint8_t> emitQiv(const SceneModel& model)
         scene.skins.push_back(std::move(skin));
     }
     return qiv::writeScene(scene);
+}
+
+std::vector<std::string> texturesInDrawOrder(const SceneModel& model)
+{
+    auto byName = [](const auto& list, const std::string& name) {
+        return std::find_if(list.begin(), list.end(), [&name](const auto& def) { return def.name == name; });
+    };
+    std::vector<std::string> files;
+    for (const MeshDef& mesh : model.meshes) {
+        for (const MeshGroup& group : mesh.groups) {
+            const auto material = byName(model.materials, group.material);
+            if (material == model.materials.end() || material->texture.empty()) {
+                continue;
+            }
+            const auto texture = byName(model.textures, material->texture);
+            if (texture != model.textures.end() &&
+                std::find(files.begin(), files.end(), texture->file) == files.end()) {
+                files.push_back(texture->file);
+            }
+        }
+    }
+    return files;
 }
 
 } // namespace tovnik::scenebuild

@@ -7,10 +7,15 @@
 #include "tools/scenes/SceneModel.hpp"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tovnik::scenebuild {
 
 std::vector<uint8_t> emitQiv(const SceneModel& model);
+
+// The texture files the loaded scene's first draw loads, each once, in the order it loads them:
+// the meshes in order, each mesh's groups in order, the texture of each group's material.
+std::vector<std::string> texturesInDrawOrder(const SceneModel& model);
 
 } // namespace tovnik::scenebuild

@@ -1,4 +1,4 @@
-// tovnik-texturegen OUT_DIR TEXT_DIR FONT_DIR: writes the show's 24 TGA pictures into OUT_DIR.
+// tovnik-texturegen OUT_DIR TEXT_DIR FONT_DIR: writes the pictures of the content list into OUT_DIR as TGA files.
 #include "base/WholeFile.hpp"
 #include "tools/textures/TextureSet.hpp"
 #include "tools/textures/TgaFile.hpp"

@@ -4,8 +4,13 @@
 #include "tools/textures/Figure.hpp"
 #include "tools/textures/TextCards.hpp"
 
+#include "content/ContentList.hpp"
+
+#include <algorithm>
 #include <fstream>
-#include <tuple>
+#include <functional>
+#include <iterator>
+#include <utility>
 
 namespace tovnik::texturegen {
 
@@ -14,34 +19,48 @@ namespace {
 constexpr const char* kSyllableFiles[] = {"_ca.tga", "_lo.tga", "_x.tga",  "_do.tga",
                                           "_mo.tga", "_oj.tga", "_ui.tga", "_ce.tga"};
 
-} // namespace
+// The words of the text folder, one list of lines per file.
+struct Words {
+    std::vector<std::string> poem1, poem2, poem3, credits, greets, greet1, tiled, syllables;
+};
 
-const std::vector<std::string>& textureNames()
+// One picture's recipe: its entry name and how it is made at the size the content list gives.
+struct Recipe {
+    std::string name;
+    std::function<Image(TextRenderer& text, const Words& words, int width, int height)> make;
+};
+
+std::vector<Recipe> recipes()
 {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> n{"greets.tga",
-                                   "black.tga",
-                                   "blood0.tga",
-                                   "blood1.tga",
-                                   "blood2.tga",
-                                   "credits.tga",
-                                   "glogo_256_256.tga",
-                                   "glogobare_256_256.tga",
-                                   "tovnikman_256_512.tga",
-                                   "greet1.tga",
-                                   "background_1024_512.tga",
-                                   "noise_hi.tga",
-                                   "poem1_512_256.tga",
-                                   "poem2_256_512.tga",
-                                   "poem3_256_512.tga",
-                                   "tiledwords_256_256.tga"};
-        for (const char* file : kSyllableFiles) {
-            n.emplace_back(file);
-        }
-        return n;
-    }();
-    return names;
+    std::vector<Recipe> all = {
+        {"greets.tga", [](TextRenderer& t, const Words& w, int x, int y) { return makeCard(t, w.greets, x, y); }},
+        {"black.tga", [](TextRenderer&, const Words&, int, int) { return makeBlack(); }},
+        {"blood0.tga", [](TextRenderer&, const Words&, int, int) { return makeBlood(0); }},
+        {"blood1.tga", [](TextRenderer&, const Words&, int, int) { return makeBlood(1); }},
+        {"blood2.tga", [](TextRenderer&, const Words&, int, int) { return makeBlood(2); }},
+        {"credits.tga", [](TextRenderer& t, const Words& w, int x, int y) { return makeCard(t, w.credits, x, y); }},
+        {"glogo_256_256.tga", [](TextRenderer& t, const Words&, int, int) { return makeLogo(t, false); }},
+        {"glogobare_256_256.tga", [](TextRenderer& t, const Words&, int, int) { return makeLogo(t, true); }},
+        {"tovnikman_256_512.tga", [](TextRenderer&, const Words&, int, int) { return makeFigure(); }},
+        {"greet1.tga", [](TextRenderer& t, const Words& w, int x, int y) { return makeCard(t, w.greet1, x, y); }},
+        {"background_1024_512.tga", [](TextRenderer&, const Words&, int, int) { return makeBackground(); }},
+        {"noise_hi.tga", [](TextRenderer&, const Words&, int, int) { return makeNoiseHi(); }},
+        {"poem1_512_256.tga", [](TextRenderer& t, const Words& w, int x, int y) { return makePoem(t, w.poem1, x, y); }},
+        {"poem2_256_512.tga", [](TextRenderer& t, const Words& w, int x, int y) { return makePoem(t, w.poem2, x, y); }},
+        {"poem3_256_512.tga", [](TextRenderer& t, const Words& w, int x, int y) { return makePoem(t, w.poem3, x, y); }},
+        {"tiledwords_256_256.tga",
+         [](TextRenderer& t, const Words& w, int, int) { return makeTiledWords(t, w.tiled); }},
+    };
+    // One tile per line of syllables.txt, in the order of the tiles' names.
+    for (size_t i = 0; i < std::size(kSyllableFiles); ++i) {
+        all.push_back({kSyllableFiles[i], [i](TextRenderer& t, const Words& w, int, int) {
+                           return makeSyllableTile(t, w.syllables[i], static_cast<int>(i));
+                       }});
+    }
+    return all;
 }
+
+} // namespace
 
 bool readLines(const std::string& path, std::vector<std::string>& lines)
 {
@@ -66,44 +85,41 @@ bool readLines(const std::string& path, std::vector<std::string>& lines)
 bool buildTextures(const std::string& textFolder, const std::string& fontFolder, std::vector<NamedTexture>& out,
                    std::string& error)
 {
-    const char* sources[] = {"poem1", "poem2", "poem3", "credits", "greets", "greet1", "tiledwords", "syllables"};
-    std::vector<std::vector<std::string>> words;
-    for (const char* source : sources) {
-        std::vector<std::string> lines;
+    Words words;
+    const std::pair<const char*, std::vector<std::string>*> sources[] = {
+        {"poem1", &words.poem1},      {"poem2", &words.poem2},        {"poem3", &words.poem3},
+        {"credits", &words.credits},  {"greets", &words.greets},      {"greet1", &words.greet1},
+        {"tiledwords", &words.tiled}, {"syllables", &words.syllables}};
+    for (const auto& [source, lines] : sources) {
         const std::string path = textFolder + "/" + source + ".txt";
-        if (!readLines(path, lines)) {
+        if (!readLines(path, *lines)) {
             error = "cannot read " + path;
             return false;
         }
-        words.push_back(std::move(lines));
     }
-    const auto& [poem1, poem2, poem3, credits, greets, greet1, tiled, syllables] =
-        std::tie(words[0], words[1], words[2], words[3], words[4], words[5], words[6], words[7]);
-    if (syllables.size() != std::size(kSyllableFiles)) {
+    if (words.syllables.size() != std::size(kSyllableFiles)) {
         error = "syllables.txt must hold one syllable for each of the eight tiles";
         return false;
     }
 
+    const std::vector<Recipe> known = recipes();
     TextRenderer text(fontFolder);
     out.clear();
-    out.push_back({"greets.tga", makeCard(text, greets, 512, 256)});
-    out.push_back({"black.tga", makeBlack()});
-    for (int variant = 0; variant < 3; ++variant) {
-        out.push_back({"blood" + std::to_string(variant) + ".tga", makeBlood(variant)});
-    }
-    out.push_back({"credits.tga", makeCard(text, credits, 512, 512)});
-    out.push_back({"glogo_256_256.tga", makeLogo(text, false)});
-    out.push_back({"glogobare_256_256.tga", makeLogo(text, true)});
-    out.push_back({"tovnikman_256_512.tga", makeFigure()});
-    out.push_back({"greet1.tga", makeCard(text, greet1, 256, 256)});
-    out.push_back({"background_1024_512.tga", makeBackground()});
-    out.push_back({"noise_hi.tga", makeNoiseHi()});
-    out.push_back({"poem1_512_256.tga", makePoem(text, poem1, 512, 256)});
-    out.push_back({"poem2_256_512.tga", makePoem(text, poem2, 256, 512)});
-    out.push_back({"poem3_256_512.tga", makePoem(text, poem3, 256, 512)});
-    out.push_back({"tiledwords_256_256.tga", makeTiledWords(text, tiled)});
-    for (size_t i = 0; i < syllables.size(); ++i) {
-        out.push_back({kSyllableFiles[i], makeSyllableTile(text, syllables[i], static_cast<int>(i))});
+    for (const content::TextureEntry& entry : content::kTextures) {
+        const auto recipe =
+            std::find_if(known.begin(), known.end(), [&entry](const Recipe& r) { return r.name == entry.file; });
+        if (recipe == known.end()) {
+            error = std::string("no recipe for ") + entry.file;
+            return false;
+        }
+        Image image = recipe->make(text, words, entry.width, entry.height);
+        if (image.width() != entry.width || image.height() != entry.height) {
+            error = std::string(entry.file) + " is made " + std::to_string(image.width()) + " x " +
+                    std::to_string(image.height()) + ", the content list says " + std::to_string(entry.width) + " x " +
+                    std::to_string(entry.height);
+            return false;
+        }
+        out.push_back({entry.file, std::move(image)});
     }
     if (!text.ok()) {
         error = text.error();

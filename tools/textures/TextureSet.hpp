@@ -1,6 +1,7 @@
 #pragma once
-// The show's 24 pictures, named as the data image lists them and built in that order from the
-// words in the text folder (poem1.txt, credits.txt, ...) and the DejaVu fonts in the font folder.
+// The pictures of the content list (data/content.list), named and ordered as it lists them, each
+// made by its recipe at the size the list gives from the words in the text folder (poem1.txt,
+// credits.txt, ...) and the DejaVu fonts in the font folder.
 #include "tools/textures/Image.hpp"
 
 #include <string>
@@ -13,9 +14,8 @@ struct NamedTexture {
     Image image;
 };
 
-// Entry names in data-image order.
-const std::vector<std::string>& textureNames();
-// False with a message when a text file or a font is missing.
+// False with a message when a text file or a font is missing, when a listed picture has no recipe,
+// or when a recipe makes a picture of another size than the list gives.
 bool buildTextures(const std::string& textFolder, const std::string& fontFolder, std::vector<NamedTexture>& out,
                    std::string& error);
 // Lines of a text file without trailing blank lines; false when the file cannot be read.

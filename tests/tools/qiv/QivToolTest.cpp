@@ -1,3 +1,4 @@
+#include "archive/EmbeddedImages.hpp"
 #include "base/WholeFile.hpp"
 #include "scene/Scene.hpp"
 #include "scene/SceneFixtures.hpp"
@@ -62,10 +63,11 @@ TEST_F(QivTool, DumpShowsCountsHierarchyKeysAndConnections)
     const auto path = dir / "dump.qiv";
     std::string reason;
     ASSERT_TRUE(writeWholeFile(path, qiv::writeScene(test::everyChunkScene()), reason)) << reason;
+    ContentSource content(dataImage());
     Scene scene;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const uint32_t result = qiv::loadSceneArgument(scene, path.string());
+    const uint32_t result = qiv::loadSceneArgument(scene, content, path.string());
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(result, Scene::kLoadOk);
@@ -79,7 +81,7 @@ TEST_F(QivTool, DumpShowsCountsHierarchyKeysAndConnections)
           "    -> transform 501 \"tri\" translate.x\n", "    -> joint 601 \"joint2\" rotate.z\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
     }
-    EXPECT_EQ(qiv::loadSceneArgument(scene, "/nonexistent/scene.qiv"), Scene::kLoadNotExtracted);
+    EXPECT_EQ(qiv::loadSceneArgument(scene, content, "/nonexistent/scene.qiv"), Scene::kLoadNotExtracted);
 }
 
 TEST_F(QivTool, EvalPrintsCurveValuesAndWorldMatricesAtEachTime)

@@ -46,10 +46,11 @@ class ShowScenes : public test::GLTestContext {};
 TEST_F(ShowScenes, EachSceneLoadsFromTheDataImageWithTheShowsLayoutWithinLimits)
 {
     int withAudio = 0;
+    ContentSource content(dataImage());
     for (const ShowScene& s : kShowScenes) {
         SCOPED_TRACE(s.name);
         Scene scene;
-        ASSERT_EQ(scene.load(dataImage(), (std::string(s.name) + ".qiv").c_str()), Scene::kLoadOk);
+        ASSERT_EQ(scene.load(content, (std::string(s.name) + ".qiv").c_str()), Scene::kLoadOk);
 
         ASSERT_EQ(scene.cameras.size(), 5u);
         const char* views[] = {"perspShape", "topShape", "frontShape", "sideShape"};
@@ -142,17 +143,18 @@ TEST_F(ShowScenes, OpaqueScenesAreHiddenOutsideTheirSections)
 // triangles in both scenes that carry it, and in the man scene its joint curves change its pose.
 TEST_F(ShowScenes, TheFigureIsASkinnedBodyThatChangesPose)
 {
+    ContentSource content(dataImage());
     for (const char* name : {"man.qiv", "fall.qiv"}) {
         SCOPED_TRACE(name);
         Scene scene;
-        ASSERT_EQ(scene.load(dataImage(), name), Scene::kLoadOk);
+        ASSERT_EQ(scene.load(content, name), Scene::kLoadOk);
         ASSERT_EQ(scene.skins.size(), 1u);
         EXPECT_GE(scene.joints.size(), 12u);
         ASSERT_NE(scene.skins[0].deformedMesh, nullptr);
         EXPECT_GE(scene.skins[0].deformedMesh->numFaces, 1000);
     }
     Scene man;
-    ASSERT_EQ(man.load(dataImage(), "man.qiv"), Scene::kLoadOk);
+    ASSERT_EQ(man.load(content, "man.qiv"), Scene::kLoadOk);
     const Mesh& body = *man.skins[0].deformedMesh;
     man.time = 27.0f * kUnitsPerSecond;
     man.update(0.0f);

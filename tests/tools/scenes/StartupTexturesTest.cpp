@@ -1,9 +1,9 @@
-// The textures the prefetch decodes at start-up are the ones the scenes' first draws load, in the
-// order they load them, each once.
-#include "show/StartupTextures.hpp"
+// The start-up texture list the scene builder writes is what the show's loader loads: the scenes
+// of the content list, loaded in its load order and kept loaded as in the show, print "Loading
+// Texture..." for exactly those files, first loads in that order.
 #include "archive/EmbeddedImages.hpp"
+#include "content/ContentList.hpp"
 #include "scene/Scene.hpp"
-#include "show/ShowParts.hpp"
 #include "support/GLTestContext.hpp"
 
 #include <algorithm>
@@ -20,23 +20,19 @@ class StartupTexturesTest : public test::GLTestContext {};
 
 TEST_F(StartupTexturesTest, ListsWhatTheScenesLoadInTheOrderTheyLoadIt)
 {
-    std::vector<const PartRow*> rows;
-    for (const PartRow& row : showParts()) {
-        if (row.sceneFile != nullptr) {
-            rows.push_back(&row);
-        }
-    }
-    std::sort(rows.begin(), rows.end(), [](const PartRow* a, const PartRow* b) { return a->loadOrder < b->loadOrder; });
+    std::vector<content::SceneEntry> scenes(std::begin(content::kScenes), std::end(content::kScenes));
+    std::sort(scenes.begin(), scenes.end(), [](const auto& a, const auto& b) { return a.loadOrder < b.loadOrder; });
 
     const std::string loadingLine = "Loading Texture... ";
     std::vector<std::string> loaded;
     std::set<std::string> seen;
     // Every scene stays loaded, as in the show, so a later scene shares the textures of earlier ones.
-    std::vector<std::unique_ptr<Scene>> scenes;
-    for (const PartRow* row : rows) {
-        scenes.push_back(std::make_unique<Scene>());
+    ContentSource content(dataImage());
+    std::vector<std::unique_ptr<Scene>> kept;
+    for (const content::SceneEntry& entry : scenes) {
+        kept.push_back(std::make_unique<Scene>());
         testing::internal::CaptureStdout();
-        ASSERT_EQ(scenes.back()->load(dataImage(), row->sceneFile), Scene::kLoadOk) << row->sceneFile;
+        ASSERT_EQ(kept.back()->load(content, entry.file), Scene::kLoadOk) << entry.file;
         std::istringstream trace(testing::internal::GetCapturedStdout());
         for (std::string line; std::getline(trace, line);) {
             if (line.rfind(loadingLine, 0) == 0 && seen.insert(line.substr(loadingLine.size())).second) {
@@ -44,7 +40,8 @@ TEST_F(StartupTexturesTest, ListsWhatTheScenesLoadInTheOrderTheyLoadIt)
             }
         }
     }
-    EXPECT_EQ(startupTextures(), loaded);
+    const std::vector<std::string> listed(startupTextures().begin(), startupTextures().end());
+    EXPECT_EQ(listed, loaded);
 }
 
 } // namespace
