@@ -88,10 +88,9 @@ async function liveCheck(browser, url) {
   check(frames.length > 15 && frames[frames.length - 1].showTime > 10, `frames advance: ${frames.length} frames in ${seconds.toFixed(1)} s, show time ${frames.length ? frames[frames.length - 1].showTime.toFixed(2) : 0} s`);
   // The frame clock settles over its first samples; from the second second on, the show clock
   // stands where the audio clock says, less a constant offset (the audio's start-up): the typical
-  // frame within one frame (1/60 s) of it, and no drift between the first and the last three
+  // frame within one frame of it, and no drift between the first and the last three
   // seconds. A frame the machine held up lags until the frame clock has caught up over its next
   // sample, as natively, so only the share of such frames is printed.
-  const kFrame = 1 / 60;
   const settled = frames.filter((f) => f.now - frames[0].now >= 1000);
   if (settled.length < 60) {
     check(false, `enough frames after the first second (${settled.length})`);
@@ -99,6 +98,8 @@ async function liveCheck(browser, url) {
   }
   const offset = (f) => f.showTime - f.audioTime;
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  // One frame: the page's own typical frame time, and no less than 1/60 s.
+  const kFrame = Math.max(1 / 60, median(settled.slice(1).map((f, i) => (f.now - settled[i].now) / 1000)));
   const middle = median(settled.map(offset));
   const deviations = settled.map((f) => Math.abs(offset(f) - middle));
   const within = deviations.filter((d) => d <= kFrame).length / settled.length;
