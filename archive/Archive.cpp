@@ -83,7 +83,7 @@ int extractArchiveFile(uint8_t** outBuffer, uint32_t* outSize, const char* name,
         std::unique_ptr<uint8_t[]> deciphered;
         const uint8_t* packed = entry.packed;
         if (passwordGiven && entry.isEnciphered() && entry.packedInImage > 0) {
-            deciphered = std::make_unique_for_overwrite<uint8_t[]>(entry.packedInImage);
+            deciphered.reset(new uint8_t[entry.packedInImage]); // left uninitialised: the copy fills it
             std::memcpy(deciphered.get(), entry.packed, entry.packedInImage);
             EntryCipher(password).decipher(deciphered.get(), entry.packedInImage);
             packed = deciphered.get();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/Crc32.hpp"
 #include "archive/UnicodeName.hpp"
 #include "base/ByteReader.hpp"
 
@@ -34,6 +35,18 @@ void takeUnicodeName(ArchiveEntry& entry, const uint8_t* field, uint32_t fieldSi
     entry.name[cut] = '\0';
 }
 
+// A header's CRC is the low 16 bits of the CRC-32 of its bytes from the type on. A main header's
+// covers its fixed fields, and a file header's its fields and name, without the comment either may
+// hold; a header that reaches past the image cannot match.
+bool headerMatchesCrc(const uint8_t* header, uint64_t available, uint64_t covered)
+{
+    if (covered > available) {
+        return false;
+    }
+    const uint16_t crc = static_cast<uint16_t>(header[0] | header[1] << 8);
+    return static_cast<uint16_t>(Crc32::of(header + 2, static_cast<size_t>(covered - 2))) == crc;
+}
+
 } // namespace
 
 bool ArchiveReader::readMainHeader()
@@ -53,6 +66,8 @@ bool ArchiveReader::readMainHeader()
     if (!reader.ok() || headSize < kMainHeaderSize) {
         return false;
     }
+    mainHeaderIntact_ = headerMatchesCrc(data_ + kMarkerSize, size_ - kMarkerSize, kMainHeaderSize);
+    headersIntact_ = mainHeaderIntact_;
     // An archive comment inside the main header is skipped.
     position_ = uint64_t{kMarkerSize} + headSize;
     return true;
@@ -62,12 +77,15 @@ ArchiveReader::Step ArchiveReader::next(ArchiveEntry& entry)
 {
     for (;;) {
         const uint64_t blockStart = position_;
-        if (blockStart + kBaseHeaderSize > size_) {
+        if (blockStart == size_) {
             return Step::End;
+        }
+        if (blockStart + kBaseHeaderSize > size_) {
+            return Step::Cut;
         }
         ByteReader reader(data_ + blockStart, size_ - blockStart);
         entry = ArchiveEntry{};
-        reader.u16(); // headCrc, not checked
+        reader.u16(); // headCrc
         entry.headType = reader.u8();
         entry.headFlags = reader.u16();
         entry.headSize = reader.u16();
@@ -78,11 +96,16 @@ ArchiveReader::Step ArchiveReader::next(ArchiveEntry& entry)
             entry.packSize = reader.u32();
         }
         if (!reader.ok()) {
-            return Step::End;
+            return Step::Cut;
         }
         const uint64_t dataStart = blockStart + entry.headSize;
         const uint64_t nextBlock = dataStart + ((entry.headFlags & kLongBlock) != 0 ? entry.packSize : 0);
 
+        if (entry.headType != kFileHeaderType) {
+            // A sub-block's CRC covers its data too; any other block's covers its header.
+            const uint64_t covered = entry.headType == kSubBlockType ? nextBlock - blockStart : entry.headSize;
+            headersIntact_ = headersIntact_ && headerMatchesCrc(data_ + blockStart, size_ - blockStart, covered);
+        }
         if (entry.headType == kEndBlockType) {
             return Step::End;
         }
@@ -107,19 +130,25 @@ ArchiveReader::Step ArchiveReader::next(ArchiveEntry& entry)
         const uint16_t nameSize = reader.u16();
         entry.fileAttributes = reader.u32();
         if (!reader.ok()) {
-            return Step::End;
+            return Step::Cut;
         }
         const uint32_t nameInHeader = std::min<uint32_t>(nameSize, entry.headSize - kFileHeaderSize);
         const uint32_t nameLength = std::min(nameInHeader, kMaxNameLength);
         const uint8_t* const nameField = reader.current();
         const bool wholeFieldThere = reader.remaining() >= nameInHeader;
         if (!reader.bytes(entry.name, nameLength)) {
-            return Step::End;
+            return Step::Cut;
         }
         entry.name[nameLength] = '\0';
         if ((entry.headFlags & kUnicodeName) != 0 && wholeFieldThere) {
             takeUnicodeName(entry, nameField, nameInHeader);
         }
+
+        // A file comment after the name is not covered.
+        const uint64_t covered =
+            (entry.headFlags & kFileComment) != 0 ? uint64_t{kFileHeaderSize} + nameSize : uint64_t{entry.headSize};
+        entry.headerIntact = headerMatchesCrc(data_ + blockStart, size_ - blockStart, covered);
+        headersIntact_ = headersIntact_ && entry.headerIntact;
 
         const uint64_t packedEnd = std::min<uint64_t>(dataStart + entry.packSize, size_);
         if ((entry.headFlags & kLongBlock) != 0 && dataStart <= size_) {

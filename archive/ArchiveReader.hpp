@@ -2,7 +2,8 @@
 // Walks the blocks of an in-memory RAR 2.0 archive image: the marker, the main header, then one file
 // entry after another. Blocks of other types (comments, recovery records, ...) are skipped by their
 // sizes; the end block, a sub-block or the end of the image ends the walk. Every size is checked
-// against the image, so lying headers cannot move a read outside it.
+// against the image, so lying headers cannot move a read outside it. Whether the main header and each
+// file header match their CRCs is found and told; the walk itself does not depend on it.
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +27,7 @@ struct ArchiveEntry {
     char name[rar::kMaxNameLength + 1] = {};
     const uint8_t* packed = nullptr; // the packed data, as far as the image holds it
     uint32_t packedInImage = 0;
+    bool headerIntact = false; // the header matches its CRC
 
     bool isDirectory() const { return (headFlags & rar::kDictionaryMask) == rar::kDirectory; }
     bool isSolidContinuation() const { return (headFlags & rar::kSolidEntry) != 0; }
@@ -36,7 +38,8 @@ struct ArchiveEntry {
 
 class ArchiveReader {
 public:
-    enum class Step { Entry, End, SubBlock, Failed };
+    // Cut: the image ends inside a block's header, or before a block the last one promised.
+    enum class Step { Entry, End, SubBlock, Failed, Cut };
 
     ArchiveReader(const uint8_t* data, uint32_t size) : data_(data), size_(data ? size : 0) {}
 
@@ -44,9 +47,13 @@ public:
     // too short for them.
     bool readMainHeader();
     bool isSolid() const { return (mainFlags_ & rar::kArchiveSolid) != 0; }
+    bool mainHeaderIntact() const { return mainHeaderIntact_; }
+    // Whether every header read so far matched its CRC, the blocks passed over and the end block's too.
+    bool headersIntact() const { return headersIntact_; }
 
     // Moves to the next file entry. Entry: the entry is filled in and the walk stands behind it.
     // End: no more entries. SubBlock: a sub-block stops the walk. Failed: a block's size is broken.
+    // Cut: the image stops short.
     Step next(ArchiveEntry& entry);
 
 private:
@@ -54,6 +61,8 @@ private:
     uint32_t size_;
     uint64_t position_ = 0;
     uint16_t mainFlags_ = 0;
+    bool mainHeaderIntact_ = false;
+    bool headersIntact_ = false;
 };
 
 // Names match regardless of ASCII letter case, with backslash, slash and underscore interchangeable;

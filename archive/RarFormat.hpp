@@ -29,6 +29,7 @@ inline constexpr uint16_t kLongBlock = 0x8000;  // packSize data bytes follow th
 inline constexpr uint16_t kSolidEntry = 0x0010; // continues the previous entry's dictionary
 inline constexpr uint16_t kEnciphered = 0x0004;
 inline constexpr uint16_t kUnicodeName = 0x0200; // the name field holds a second, encoded name after a NUL
+inline constexpr uint16_t kFileComment = 0x0008; // a comment follows the name inside the file header
 inline constexpr uint16_t kDictionaryMask = 0x00E0;
 inline constexpr uint16_t kDictionary1MiB = 0x0080;
 inline constexpr uint16_t kDirectory = 0x00E0;     // all dictionary bits set

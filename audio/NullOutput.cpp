@@ -1,10 +1,17 @@
 #include "audio/NullOutput.hpp"
 
+#include "base/WorkerThreads.hpp"
+
 namespace tovnik {
 
 NullOutput::NullOutput(int frequency, Mixer& mixer)
-    : frequency_(frequency), mixer_(mixer), block_(kBlockFrames * 2), thread_([this] { run(); })
+    : frequency_(frequency), mixer_(mixer), block_(kBlockFrames * 2)
 {
+    // Without worker threads (the web page) nothing renders: the music stands still and its levels
+    // stay at zero.
+    if constexpr (kWorkerThreads) {
+        thread_ = std::thread([this] { run(); });
+    }
 }
 
 NullOutput::~NullOutput()
@@ -14,7 +21,9 @@ NullOutput::~NullOutput()
         closing_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
 }
 
 void NullOutput::start()

@@ -3,7 +3,10 @@
 // given, in the order given (the order its caller will ask for them), and take() hands the results
 // out. Each listing is handed out once; a listing asked for before the worker has begun it is either
 // left to the caller (CallerMay::MakeUnbegun) or waited for (CallerMay::OnlyWait). The destructor
-// stops the worker after its current job and frees what nobody took.
+// stops the worker after its current job and frees what nobody took. Where the build has no worker
+// threads, each job is made when its listing is asked for, by the caller as CallerMay says.
+#include "base/WorkerThreads.hpp"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -26,10 +29,15 @@ public:
         for (Job& job : jobs) {
             slots_.push_back(Slot{std::move(job), State::Waiting, false, {}});
         }
-        worker_ = std::thread([this] { work(); });
+        if constexpr (kWorkerThreads) {
+            worker_ = std::thread([this] { work(); });
+        }
     }
     ~OrderedWorker()
     {
+        if constexpr (!kWorkerThreads) {
+            return;
+        }
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -50,6 +58,11 @@ public:
                 continue;
             }
             slot.claimed = true;
+            if constexpr (!kWorkerThreads) {
+                if (callerMay_ == CallerMay::OnlyWait) {
+                    return make_(slot.job);
+                }
+            }
             if (slot.state == State::Waiting && callerMay_ == CallerMay::MakeUnbegun) {
                 slot.state = State::LeftToCaller;
                 return std::nullopt;

@@ -1,9 +1,6 @@
 #pragma once
 // Whole files for the tools: a file read at once, or the reason it cannot be (missing, a directory,
-// too large, unreadable); and an output written whole or not at all. A regular file is written under
-// a temporary name beside it ("NAME.partial") that takes its name only once every byte is written, so
-// a full disk or a failed write never leaves a file that looks complete. Anything else (a device, a
-// pipe) is written in place.
+// too large, unreadable); and an output written whole or not at all (base/OutputFile.hpp).
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/OutputFile.hpp"
 
 namespace tovnik {
 
@@ -48,38 +47,12 @@ inline std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::
 
 inline bool writeWholeFile(const std::filesystem::path& path, const uint8_t* data, size_t size, std::string& reason)
 {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    const bool inPlace = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
-    std::filesystem::path target = path;
-    if (!inPlace) {
-        target += ".partial";
+    OutputFile out;
+    if (!out.open(path, reason)) {
+        return false;
     }
-    {
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            reason = std::strerror(errno);
-            return false;
-        }
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.close();
-        if (!out) {
-            reason = std::strerror(errno != 0 ? errno : EIO);
-            if (!inPlace) {
-                std::filesystem::remove(target, error);
-            }
-            return false;
-        }
-    }
-    if (!inPlace) {
-        std::filesystem::rename(target, path, error);
-        if (error) {
-            reason = error.message();
-            std::filesystem::remove(target, error);
-            return false;
-        }
-    }
-    return true;
+    out.write(data, size);
+    return out.commit(reason);
 }
 
 inline bool writeWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& reason)

@@ -1,7 +1,8 @@
 # tovnik_library(NAME [FOLDERS dir...] [LINKS target...]): one static library from the sources of a
 # subsystem folder (and its sub-folders named in FOLDERS), linking only the libraries it stands on.
 # Where a folder does a thing differently per operating system, its posix/ or windows/ sub-folder
-# holds the one implementation this build compiles (TOVNIK_PLATFORM).
+# holds the one implementation this build compiles (TOVNIK_PLATFORM). The web build is posix but
+# for a posix/ file that has a namesake in the folder's web/ sub-folder: that one replaces it.
 if(WIN32)
   set(TOVNIK_PLATFORM windows)
 else()
@@ -10,7 +11,15 @@ endif()
 
 # The sources of one folder: its own and those of its sub-folder for this platform.
 function(tovnik_folder_sources out folder)
-  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/${TOVNIK_PLATFORM}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  file(GLOB platform_sources CONFIGURE_DEPENDS ${folder}/${TOVNIK_PLATFORM}/*.cpp)
+  foreach(source IN LISTS platform_sources)
+    get_filename_component(name ${source} NAME)
+    if(EMSCRIPTEN AND EXISTS ${folder}/web/${name})
+      set(source ${folder}/web/${name})
+    endif()
+    list(APPEND sources ${source})
+  endforeach()
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace tovnik {
 namespace {
 
@@ -42,13 +46,23 @@ Holding& holding()
     return state;
 }
 
+// Where no box can be shown: standard error, or in a web page the page's own message line.
+#ifdef __EMSCRIPTEN__
+EM_JS(void, showWithoutBox, (const char* title, const char* text), {
+    if (Module.onShowMessage)
+        Module.onShowMessage(UTF8ToString(title), UTF8ToString(text));
+});
+#else
+void showWithoutBox(const char* title, const char* text) { std::fprintf(stderr, "%s: %s\n", title, text); }
+#endif
+
 void showNow(MessageKind kind, const char* title, const char* text)
 {
     const Uint32 flags = kind == MessageKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     if (displayCanShowBoxes() && SDL_ShowSimpleMessageBox(flags, title, text, nullptr) == 0) {
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", title, text);
+    showWithoutBox(title, text);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // The show's only user-visible failures: a modal box with a title and a text ("ERROR" at start-up,
 // "SHUTDOWN ERROR" at shutdown). Where no display exists (the offscreen and dummy video drivers,
 // X11 without a DISPLAY, Wayland without a WAYLAND_DISPLAY, or no video at all) the same title and
-// text go to standard error instead.
+// text go to standard error instead; in a web page, to the page's message line.
 
 namespace tovnik {
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The one list of Debian packages that building, running and testing tovnik need; with the
-# argument "windows" also those of the Windows build and its tests under Wine.
+# argument "windows" also those of the Windows build and its tests under Wine, with "web" those of
+# the web page and its checks in headless Chromium.
 # Installs only what is missing; safe to run again.
 set -euo pipefail
 
@@ -21,10 +22,16 @@ windows_packages=(
   wine wine64 xvfb xdotool
   libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxrender1 libxxf86vm1
 )
+# Debian's emscripten (with its clang, lld and binaryen), dpkg-dev to unpack the SDL2 and libopenmpt
+# source packages, Chromium and the node that drives it (with npm, which some node packages carry
+# themselves).
+web_packages=(emscripten dpkg-dev chromium nodejs)
+command -v npm > /dev/null || web_packages+=(npm)
 case "${1:-}" in
   "") ;;
   windows) packages+=("${windows_packages[@]}") ;;
-  *) echo "usage: install-deps.sh [windows]" >&2; exit 2 ;;
+  web) packages+=("${web_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [windows|web]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -143,16 +143,23 @@ void Demo::startFrom(float seconds)
 
 void Demo::run()
 {
-    window_->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    while (!quitRequested_) {
-        drawFrame();
-        if (frame_.showTime > kMusicStopTime) {
-            music_->stop();
-        }
-        if (frame_.showTime > kShowEndTime) {
-            quitRequested_ = true;
-        }
+    beginFrames();
+    while (nextFrame()) {
     }
+}
+
+void Demo::beginFrames() { window_->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+
+bool Demo::nextFrame()
+{
+    drawFrame();
+    if (frame_.showTime > kMusicStopTime) {
+        music_->stop();
+    }
+    if (frame_.showTime > kShowEndTime) {
+        quitRequested_ = true;
+    }
+    return !quitRequested_;
 }
 
 void Demo::drawFrame()

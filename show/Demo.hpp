@@ -1,7 +1,9 @@
 #pragma once
 // The show: owns the window, the music, the frame clock, one scene per part and the effects; init()
 // builds them in start-up order, run() is the main loop, the destructor tears everything down while
-// the GL context still exists. Show time is in seconds.
+// the GL context still exists. A caller that owns the loop (the web page, where the browser calls
+// for each frame) calls beginFrames() once, then nextFrame() until it says the show is over. Show
+// time is in seconds.
 #include "archive/Archive.hpp"
 #include "base/Random.hpp"
 #include "display/GLWindow.hpp"
@@ -66,6 +68,9 @@ public:
     // False when there is no window or GL context to draw on.
     bool init();
     void run();
+    void beginFrames();
+    // Draws one frame; false once the show is over.
+    bool nextFrame();
 
     float showTime() const { return frame_.showTime; }
     // The frame being drawn (or the last one drawn, once run() has returned).

@@ -7,6 +7,7 @@
 // Columns: frame, show time (s), wall time since the music started (s, taken as the frame's
 // parts are drawn, just before its swap), mean relative luminance of the frame (0..1, sampled on
 // every fourth pixel of every fourth row), left and right music level.
+#include "base/OutputFile.hpp"
 #include "show/Demo.hpp"
 
 #include <GL/gl.h>
@@ -65,15 +66,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tovnik-sync-live [--until SECONDS] OUT.csv\n");
         return 2;
     }
-    std::FILE* out = std::fopen(outPath, "w");
-    if (out == nullptr) {
-        std::fprintf(stderr, "tovnik-sync-live: cannot write %s\n", outPath);
+    tovnik::OutputFile out;
+    std::string reason;
+    if (!out.open(outPath, reason)) {
+        std::fprintf(stderr, "tovnik-sync-live: cannot write %s: %s\n", outPath, reason.c_str());
         return 1;
     }
     if (SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
-    std::fprintf(out, "frame,show_time,wall_s,luminance,level_left,level_right\n");
+    out.print("frame,show_time,wall_s,luminance,level_left,level_right\n");
 
     std::vector<double> toLinear(256);
     for (int b = 0; b < 256; ++b) {
@@ -90,8 +92,8 @@ int main(int argc, char** argv)
         options.vsync = false;
         options.frameDrawn = [&](const tovnik::Demo& demo) {
             const double wall = std::chrono::duration<double>(Clock::now() - musicStarted).count();
-            std::fprintf(out, "%u,%.6f,%.6f,%.5f,%d,%d\n", demo.framesDrawn() - 1, demo.showTime(), wall,
-                         meanLuminance(pixels, toLinear), demo.frame().levelLeft, demo.frame().levelRight);
+            out.print("%u,%.6f,%.6f,%.5f,%d,%d\n", demo.framesDrawn() - 1, demo.showTime(), wall,
+                      meanLuminance(pixels, toLinear), demo.frame().levelLeft, demo.frame().levelRight);
             return demo.showTime() < until;
         };
         tovnik::Demo demo(std::move(options));
@@ -101,7 +103,10 @@ int main(int argc, char** argv)
             status = 0;
         }
     }
-    std::fclose(out);
     SDL_Quit();
+    if (status == 0 && !out.commit(reason)) {
+        std::fprintf(stderr, "tovnik-sync-live: cannot write %s: %s\n", outPath, reason.c_str());
+        status = 1;
+    }
     return status;
 }

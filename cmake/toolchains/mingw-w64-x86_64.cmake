@@ -9,8 +9,8 @@ set(CMAKE_C_COMPILER ${mingw_triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_triplet}-windres)
 
-set(TOVNIK_WINDOWS_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../../.cache/windows/prefix"
-  CACHE PATH "Where the cross-built SDL2 and libopenmpt are installed")
+set(TOVNIK_WINDOWS_PREFIX "" CACHE PATH
+  "Where the cross-built SDL2 and libopenmpt are installed (the folder scripts/build-windows-libs.sh prints)")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TOVNIK_WINDOWS_PREFIX)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triplet} ${TOVNIK_WINDOWS_PREFIX})

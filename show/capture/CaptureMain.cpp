@@ -1,6 +1,8 @@
 // tovnik-capture: the show, offscreen, on a driven clock. Each frame advances the millisecond
 // clock by 1000 / fps, and the music plays through the offline output, which gets exactly the
 // samples of each frame, so every run of the same command gives the same frames, sound and levels.
+#include "base/OutputFile.hpp"
+#include "base/Trace.hpp"
 #include "music/MusicPlayer.hpp"
 #include "show/Demo.hpp"
 #include "show/MillisecondClock.hpp"
@@ -15,8 +17,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,16 +43,12 @@ public:
         if (options_.statsPath.empty()) {
             return true;
         }
-        if (std::filesystem::is_directory(options_.statsPath)) {
-            std::fprintf(console_, "tovnik-capture: cannot write %s: it is a folder\n", options_.statsPath.c_str());
+        std::string reason;
+        if (!stats_.open(options_.statsPath, reason)) {
+            std::fprintf(console_, "tovnik-capture: cannot write %s: %s\n", options_.statsPath.c_str(), reason.c_str());
             return false;
         }
-        stats_.reset(std::fopen(partialStatsPath().c_str(), "w"));
-        if (!stats_) {
-            std::fprintf(console_, "tovnik-capture: cannot write %s\n", options_.statsPath.c_str());
-            return false;
-        }
-        std::fprintf(stats_.get(), "frame,show_time,frame_ms,level_left,level_right\n");
+        stats_.print("frame,show_time,frame_ms,level_left,level_right\n");
         return true;
     }
 
@@ -57,8 +57,14 @@ public:
         if (options_.videoPath.empty()) {
             return true;
         }
+        std::string reason;
+        if (!videoFile_.open(options_.videoPath, reason)) {
+            std::fprintf(console_, "tovnik-capture: cannot write %s: %s\n", options_.videoPath.c_str(), reason.c_str());
+            return false;
+        }
         video_ = std::make_unique<tovnik::VideoEncoder>();
-        switch (video_->open(options_.videoPath, options_.width, options_.height, options_.fps, kMusicFrequency)) {
+        switch (video_->open(videoFile_.writtenPath().string(), options_.width, options_.height, options_.fps,
+                             kMusicFrequency)) {
         case tovnik::EncoderStart::Started: break;
         case tovnik::EncoderStart::NotFound:
             std::fprintf(console_, "tovnik-capture: --video needs ffmpeg, and there is none on the PATH\n");
@@ -109,29 +115,23 @@ public:
                 std::fprintf(console_, "tovnik-capture: ffmpeg could not write %s\n", options_.videoPath.c_str());
                 whole = false;
             }
+            std::string reason;
             if (!whole) {
-                std::error_code ignored;
-                std::filesystem::remove(options_.videoPath, ignored);
-            }
-        }
-        if (stats_) {
-            const bool written = std::fflush(stats_.get()) == 0 && std::ferror(stats_.get()) == 0;
-            const bool closed = std::fclose(stats_.release()) == 0;
-            if (!written || !closed) {
-                std::fprintf(console_, "tovnik-capture: cannot write %s\n", options_.statsPath.c_str());
+                videoFile_.discard();
+            } else if (!videoFile_.commit(reason)) {
+                std::fprintf(console_, "tovnik-capture: cannot write %s: %s\n", options_.videoPath.c_str(),
+                             reason.c_str());
                 whole = false;
             }
-            std::error_code failure;
-            if (whole) {
-                std::filesystem::rename(partialStatsPath(), options_.statsPath, failure);
-                if (failure) {
-                    std::fprintf(console_, "tovnik-capture: cannot write %s: %s\n", options_.statsPath.c_str(),
-                                 failure.message().c_str());
-                    whole = false;
-                }
-            }
+        }
+        if (stats_.stream() != nullptr) {
+            std::string reason;
             if (!whole) {
-                std::filesystem::remove(partialStatsPath(), failure);
+                stats_.discard();
+            } else if (!stats_.commit(reason)) {
+                std::fprintf(console_, "tovnik-capture: cannot write %s: %s\n", options_.statsPath.c_str(),
+                             reason.c_str());
+                whole = false;
             }
         }
         return whole;
@@ -145,8 +145,8 @@ public:
         const double frameMs = std::chrono::duration<double, std::milli>(now - frameStart_).count();
 
         const unsigned int frame = demo.framesDrawn() - 1;
-        if (stats_) {
-            std::fprintf(stats_.get(), "%u,%.6f,%.3f,%d,%d\n", frame, demo.showTime(), frameMs, demo.frame().levelLeft,
+        if (stats_.stream() != nullptr) {
+            stats_.print("%u,%.6f,%.3f,%d,%d\n", frame, demo.showTime(), frameMs, demo.frame().levelLeft,
                          demo.frame().levelRight);
         }
         while (nextShot_ < options_.at.size() && demo.showTime() >= options_.at[nextShot_]) {
@@ -168,9 +168,6 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-
-    // The statistics are written under this name and take their own when the capture ends whole.
-    std::string partialStatsPath() const { return options_.statsPath + ".partial"; }
 
     // The samples heard while frame `frame` is on screen: from frame / fps to (frame + 1) / fps.
     void playFrameAudio(const tovnik::Demo& demo, unsigned int frame)
@@ -224,10 +221,6 @@ private:
         std::fflush(console_);
     }
 
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     void writeShot(double seconds)
     {
         std::vector<uint8_t> bottomUp(static_cast<size_t>(options_.width) * options_.height * 3);
@@ -251,10 +244,11 @@ private:
 
     const tovnik::CaptureOptions& options_;
     std::FILE* console_;
-    std::unique_ptr<std::FILE, FileCloser> stats_;
+    tovnik::OutputFile stats_; // taking its name only when the capture ends whole
     Clock::time_point frameStart_;
     size_t nextShot_ = 0;
     std::vector<int16_t> samples_;
+    tovnik::OutputFile videoFile_; // ffmpeg writes it by name
     std::unique_ptr<tovnik::VideoEncoder> video_;
     std::unique_ptr<tovnik::FrameReadback> readback_;
     std::unique_ptr<tovnik::EncoderFeed> feed_;
@@ -265,19 +259,46 @@ private:
     int shownPermille_ = -1;
 };
 
-// Sends the show's trace lines (standard output and standard error) to the file at `path`; returns
-// the terminal's standard error for the capture's own messages, or null when the file cannot be written.
-std::FILE* traceToFile(const std::string& path)
-{
-    const int terminal = dup(STDERR_FILENO);
-    std::FILE* console = terminal >= 0 ? fdopen(terminal, "w") : nullptr;
-    if (console == nullptr || std::freopen(path.c_str(), "w", stdout) == nullptr) {
-        return nullptr;
+// The show's trace lines (standard output and standard error) go into a log file while it lives,
+// and the capture's own messages to the terminal's standard error. The log can be read as it grows,
+// and stays with what was written when the capture fails.
+class TraceLog {
+public:
+    // False with the reason when the file cannot be begun.
+    bool open(const std::string& path, std::string& reason)
+    {
+        if (!file_.open(path, reason, tovnik::OutputFile::Appears::AsWritten)) {
+            return false;
+        }
+        savedOutput_ = dup(STDOUT_FILENO);
+        const int terminal = dup(STDERR_FILENO);
+        console_ = terminal >= 0 ? fdopen(terminal, "w") : nullptr;
+        if (savedOutput_ < 0 || console_ == nullptr) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        std::fflush(stdout);
+        dup2(fileno(file_.stream()), STDOUT_FILENO);
+        dup2(fileno(file_.stream()), STDERR_FILENO);
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        return true;
     }
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    dup2(fileno(stdout), STDERR_FILENO);
-    return console;
-}
+    std::FILE* console() const { return console_; }
+    // Gives standard output and standard error back and closes the file; false with the reason when
+    // it cannot.
+    bool close(std::string& reason)
+    {
+        std::fflush(stdout);
+        dup2(savedOutput_, STDOUT_FILENO);
+        dup2(fileno(console_), STDERR_FILENO);
+        return file_.commit(reason);
+    }
+
+private:
+    tovnik::OutputFile file_;
+    int savedOutput_ = -1;
+    std::FILE* console_ = nullptr;
+};
 
 } // namespace
 
@@ -294,6 +315,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tovnik-capture: %s (--help lists the options)\n", error.c_str());
         return 2;
     }
+    const double end = options->until ? *options->until : tovnik::Demo::kShowEndTime;
+    for (const double at : options->at) {
+        if (at > end) {
+            std::fprintf(
+                stderr,
+                "tovnik-capture: warning: --at %g lies after the capture's end (%g s); no picture is taken for it\n",
+                at, end);
+        }
+    }
     if (!options->at.empty()) {
         std::error_code failure;
         std::filesystem::create_directories(options->outDir, failure);
@@ -306,13 +336,16 @@ int main(int argc, char** argv)
     tovnik::chooseCaptureVideoDriver();
 
     std::FILE* console = stderr;
+    TraceLog log;
     if (!options->logPath.empty()) {
-        console = traceToFile(options->logPath);
-        if (console == nullptr) {
-            std::fprintf(stderr, "tovnik-capture: cannot write %s\n", options->logPath.c_str());
+        std::string reason;
+        if (!log.open(options->logPath, reason)) {
+            std::fprintf(stderr, "tovnik-capture: cannot write %s: %s\n", options->logPath.c_str(), reason.c_str());
             return 1;
         }
+        console = log.console();
     }
+    tovnik::sayLostTraceLines(false); // said below, once, in the capture's own words
     Capture capture(*options, console);
     if (!capture.openStats() || !capture.openVideo()) {
         return 1;
@@ -339,7 +372,18 @@ int main(int argc, char** argv)
                          options->logPath.c_str());
         }
     }
-    const int status = capture.finish(showRan) ? 0 : 1;
+    bool whole = capture.finish(showRan);
     SDL_Quit();
-    return status;
+    const std::string traceOutput = options->logPath.empty() ? "standard output" : options->logPath;
+    std::string reason;
+    if (!tovnik::traceLinesKept(reason)) {
+        std::fprintf(console, "tovnik-capture: trace lines were lost: cannot write %s: %s\n", traceOutput.c_str(),
+                     reason.c_str());
+        whole = false;
+    }
+    if (!options->logPath.empty() && !log.close(reason)) {
+        std::fprintf(console, "tovnik-capture: cannot write %s: %s\n", options->logPath.c_str(), reason.c_str());
+        whole = false;
+    }
+    return whole ? 0 : 1;
 }

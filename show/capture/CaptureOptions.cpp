@@ -12,6 +12,8 @@ namespace tovnik {
 namespace {
 
 constexpr double kShowEnd = 324.0; // seconds
+constexpr std::string_view kFlags[] = {"--fps", "--size",  "--from",  "--until", "--at",
+                                       "--out", "--stats", "--video", "--log"};
 
 bool parseNumber(const char* text, double& value)
 {
@@ -43,6 +45,10 @@ std::optional<CaptureOptions> parseCaptureOptions(int argc, char** argv, std::st
     CaptureOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (std::find(std::begin(kFlags), std::end(kFlags), flag) == std::end(kFlags)) {
+            error = "unknown option " + flag;
+            return std::nullopt;
+        }
         if (i + 1 >= argc) {
             error = "missing value after " + flag;
             return std::nullopt;
@@ -82,15 +88,16 @@ std::optional<CaptureOptions> parseCaptureOptions(int argc, char** argv, std::st
             options.statsPath = value;
         } else if (flag == "--video") {
             options.videoPath = value;
-        } else if (flag == "--log") {
+        } else { // --log
             options.logPath = value;
-        } else {
-            error = "unknown option " + flag;
-            return std::nullopt;
         }
     }
     if (!options.videoPath.empty() && (options.width % 2 != 0 || options.height % 2 != 0)) {
         error = "--video needs an even width and height";
+        return std::nullopt;
+    }
+    if (options.until && *options.until < options.from) {
+        error = "--until comes before --from";
         return std::nullopt;
     }
     std::sort(options.at.begin(), options.at.end());

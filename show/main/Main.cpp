@@ -1,5 +1,6 @@
 // The show: one Demo, built, run and torn down. Options for viewers choose the window, the start
 // and the sound; without them the show runs as it was made.
+#include "base/Trace.hpp"
 #include "show/Demo.hpp"
 #include "show/ShowOptions.hpp"
 
@@ -33,5 +34,7 @@ int main(int argc, char** argv)
         }
     }
     SDL_Quit();
+    std::string lost;
+    tovnik::traceLinesKept(lost); // a loss is said once on standard error; it does not fail the show
     return status;
 }

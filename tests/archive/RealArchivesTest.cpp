@@ -6,8 +6,10 @@
 #include <zlib.h>
 
 #include <string>
+#include <vector>
 
 #include "ArchiveTestSupport.hpp"
+#include "archive/ArchiveReader.hpp"
 
 namespace tovnik::test {
 namespace {
@@ -83,6 +85,50 @@ TEST(RealArchives, EncipheredEntriesNeedTheirPassword)
         const Bytes image = readFileBytes(fixture(e.file));
         for (const char* wrong : {static_cast<const char*>(nullptr), "", "Password", "password "}) {
             EXPECT_FALSE(extract(image, e.name, wrong).has_value()) << e.name << " with " << (wrong ? wrong : "none");
+        }
+    }
+}
+
+// What a walk of the image finds wrong: nothing for a whole image.
+bool walkFindsDamage(const Bytes& image)
+{
+    ArchiveReader reader(image.data(), static_cast<uint32_t>(image.size()));
+    if (!reader.readMainHeader() || !reader.mainHeaderIntact()) {
+        return true;
+    }
+    ArchiveEntry entry;
+    ArchiveReader::Step step;
+    while ((step = reader.next(entry)) == ArchiveReader::Step::Entry) {
+        if (!entry.headerIntact) {
+            return true;
+        }
+    }
+    return !reader.headersIntact() || step == ArchiveReader::Step::Failed || step == ArchiveReader::Step::Cut;
+}
+
+// The archiver's own header CRCs match the reader's check, comments, sub-blocks and recovery records
+// included, and a flip of any bit the CRC covers in the main header or the first file header is found.
+TEST(RealArchives, HeaderChecksMatchTheArchiverAndCatchEveryFlip)
+{
+    for (const char* file : {"zxtune-test_v2.rar", "rarfile-rar202-comment-nopsw.rar", "rarfile-rar202-comment-psw.rar",
+                             "rarfile-rar2-unix-owner.rar"}) {
+        const Bytes image = readFileBytes(fixture(file));
+        ASSERT_FALSE(walkFindsDamage(image)) << file;
+        const size_t firstHeader = 7 + (image[12] | image[13] << 8);
+        const size_t nameSize = image[firstHeader + 26] | image[firstHeader + 27] << 8;
+        std::vector<size_t> covered;
+        for (size_t at = 7; at < 20; ++at) {
+            covered.push_back(at);
+        }
+        for (size_t at = firstHeader; at < firstHeader + 32 + nameSize; ++at) {
+            covered.push_back(at);
+        }
+        for (const size_t at : covered) {
+            for (const uint8_t bit : {0x01, 0x80}) {
+                Bytes damaged = image;
+                damaged[at] ^= bit;
+                EXPECT_TRUE(walkFindsDamage(damaged)) << file << " byte " << at << " bit " << int{bit};
+            }
         }
     }
 }

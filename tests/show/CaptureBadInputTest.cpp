@@ -2,6 +2,11 @@
 // run out of room and a video with no ffmpeg: one line on standard error, a non-zero exit, and no
 // output left that looks complete.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -20,12 +25,15 @@ const std::string kCapture = buildProgram("tovnik-capture");
 TEST(CaptureBadInput, CommandLines)
 {
     std::vector<BadInputCase> cases;
-    for (const char* arguments : {"--size 640", "--size 0x480", "--size 640x480x2", "--size 9000x480", "--size x",
-                                  "--from -1", "--from 324", "--from soon", "--from nan", "--at -1", "--at later",
-                                  "--at", "--fps 0", "--bogus 1", "--size 641x481 --video x.mp4"}) {
+    for (const char* arguments :
+         {"--size 640", "--size 0x480", "--size 640x480x2", "--size 9000x480", "--size x", "--from -1", "--from 324",
+          "--from soon", "--from nan", "--at -1", "--at later", "--at", "--fps 0", "--bogus 1", "--bogus",
+          "--size 641x481 --video x.mp4", "--from 2 --until 1"}) {
         cases.push_back({arguments, arguments, {}});
     }
     expectCleanRefusals(kCapture, "tovnik-capture", cases);
+    EXPECT_EQ(runTool(kCapture, "--bogus").errors,
+              "tovnik-capture: unknown option --bogus (--help lists the options)\n");
 
     const std::string help = commandOutput(kCapture + " --help; echo \"status $?\"");
     EXPECT_EQ(help.rfind("usage: tovnik-capture [--size WxH]", 0), 0u) << help;
@@ -58,8 +66,67 @@ TEST(CaptureBadInput, OutputsItCannotWrite)
              dir / "none" / "s.csv"},
             {"statistics onto a full disk", "--until 0 --stats " + quoted(fullStats) + log, fullStats},
             {"log into a folder", "--until 0 --log " + quoted(folder), {}},
+            {"statistics in a missing folder, with the reason",
+             "--until 0 --stats " + quoted(dir / "none" / "s.csv") + log, dir / "none" / "s.csv"},
         });
     EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_NE(
+        runTool(kCapture, "--until 0 --stats " + quoted(dir / "none" / "s.csv")).errors.find(std::strerror(ENOENT)),
+        std::string::npos);
+}
+
+// A device given as an output is written in place and never replaced by a file; one that is full
+// fails the capture, statistics or trace lines alike. The devices are made beside the test.
+TEST(CaptureBadInput, DevicesStayDevices)
+{
+    TempFolder dir;
+    const fs::path null = dir / "null";
+    const fs::path full = dir / "full";
+    ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "mknod needs root, as the tests run";
+    ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    const std::string log = " --log " + quoted(dir / "show.log");
+
+    EXPECT_EQ(runTool(kCapture, "--until 0 --stats " + quoted(null) + log).exitStatus, 0);
+    expectCleanRefusals(kCapture, "tovnik-capture",
+                        {
+                            {"statistics onto a full device", "--until 0 --stats " + quoted(full) + log, {}},
+                            {"trace lines onto a full device", "--until 0 --log " + quoted(full), {}},
+                        });
+    EXPECT_EQ(runTool(kCapture, "--until 0 --log " + quoted(full)).errors,
+              "tovnik-capture: trace lines were lost: cannot write " + full.string() + ": " + std::strerror(ENOSPC) +
+                  "\n");
+    for (const fs::path& device : {null, full}) {
+        EXPECT_TRUE(fs::is_character_file(fs::symlink_status(device))) << device;
+    }
+    EXPECT_EQ(temporariesBeside(null), 0);
+}
+
+// A link someone planted at an output's name is never written through: the statistics take the
+// link's name as a file of their own, and a log (written under its name as it grows) refuses it.
+TEST(CaptureBadInput, PlantedLinksAreNotWrittenThrough)
+{
+    TempFolder dir;
+    std::ofstream(dir / "victim") << "victim's own";
+    fs::create_symlink(dir / "victim", dir / "s.csv");
+    fs::create_symlink(dir / "victim", dir / "show.log");
+
+    EXPECT_EQ(runTool(kCapture, "--until 0 --stats " + quoted(dir / "s.csv")).exitStatus, 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "s.csv")));
+    expectCleanRefusals(kCapture, "tovnik-capture",
+                        {{"log onto a link", "--until 0 --log " + quoted(dir / "show.log"), {}}});
+    std::ifstream victim(dir / "victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "victim's own");
+}
+
+// A picture asked for after the capture's end is not taken, and the capture says so.
+TEST(CaptureBadInput, PicturesAfterTheEndAreNamed)
+{
+    TempFolder dir;
+    const ToolOutcome outcome =
+        runTool(kCapture, "--until 0 --at 400 --out " + quoted(dir.path()) + " --log " + quoted(dir / "show.log"));
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.errors, "tovnik-capture: warning: --at 400 lies after the capture's end (0 s); no picture is "
+                              "taken for it\n");
 }
 
 // ffmpeg says why in its own words; the capture's last line says what failed, and no video stays.

@@ -68,8 +68,20 @@ struct BadInputCase {
     std::filesystem::path output;
 };
 
+// The files an output's writer makes beside it while it writes (".tovnik-" and a number) that are
+// still there.
+inline int temporariesBeside(const std::filesystem::path& output)
+{
+    std::error_code missing;
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(output.parent_path(), missing)) {
+        count += entry.path().filename().string().rfind(".tovnik-", 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
 // Each case exits non-zero (or with `status` when given) with exactly one line on standard error that
-// starts with the tool's name, and leaves neither its output nor the output's temporary behind.
+// starts with the tool's name, and leaves neither its output nor a temporary beside it.
 inline void expectCleanRefusals(const std::string& program, const std::string& toolName,
                                 const std::vector<BadInputCase>& cases, int status = -1)
 {
@@ -84,10 +96,8 @@ inline void expectCleanRefusals(const std::string& program, const std::string& t
         EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1)
             << c.label << ": " << outcome.errors;
         if (!c.output.empty()) {
-            std::filesystem::path partial = c.output;
-            partial += ".partial";
             EXPECT_FALSE(std::filesystem::exists(c.output)) << c.label;
-            EXPECT_FALSE(std::filesystem::exists(partial)) << c.label;
+            EXPECT_EQ(temporariesBeside(c.output), 0) << c.label;
         }
     }
 }

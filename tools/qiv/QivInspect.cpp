@@ -1,5 +1,6 @@
 #include "tools/qiv/QivInspect.hpp"
 
+#include "base/PrintableText.hpp"
 #include "base/WholeFile.hpp"
 #include "scene/Scene.hpp"
 
@@ -32,7 +33,7 @@ std::string printableName(const char* name)
 void printNodeLine(const DagNode& node, int depth, std::FILE* out)
 {
     std::fprintf(out, "%*s%s %u \"%s\"%s\n", 2 * (depth + 1), "", nodeTypeName(node.nodeType), node.nodeID,
-                 node.name.c_str(), node.isVisible() ? "" : " hidden");
+                 printable(node.name).c_str(), node.isVisible() ? "" : " hidden");
 }
 
 void printTree(const DagNode& node, int depth, std::FILE* out)
@@ -64,7 +65,7 @@ void printCurveTargets(const std::deque<NodeType>& nodes, const AnimCurve& curve
         for (int i = 0; i < kTransformCurveCount; ++i) {
             if (node.curves[i] == &curve) {
                 std::fprintf(out, "    -> %s %u \"%s\" %s\n", nodeTypeName(node.nodeType), node.nodeID,
-                             node.name.c_str(), kAttributeNames[i]);
+                             printable(node.name).c_str(), kAttributeNames[i]);
             }
         }
     }
@@ -161,8 +162,8 @@ void printSummary(Scene& scene, std::FILE* out)
     std::fprintf(out, "curves:\n");
     for (size_t i = 0; i < scene.animKurves.size(); ++i) {
         const AnimCurve& curve = scene.animKurves[i];
-        std::fprintf(out, "  curve %zu %u \"%s\" pre %d post %d keys %zu\n", i, curve.nodeID, curve.name.c_str(),
-                     curve.preInfinity, curve.postInfinity, curve.keys.size());
+        std::fprintf(out, "  curve %zu %u \"%s\" pre %d post %d keys %zu\n", i, curve.nodeID,
+                     printable(curve.name).c_str(), curve.preInfinity, curve.postInfinity, curve.keys.size());
         for (const Key& key : curve.keys) {
             std::fprintf(out, "    key %.9g %.9g in %d out %d\n", key.time, key.value, key.inType, key.outType);
         }
@@ -171,7 +172,8 @@ void printSummary(Scene& scene, std::FILE* out)
         for (const Light& light : scene.lights) {
             for (int c = 0; c < 3; ++c) {
                 if (light.colorCurves[c] == &curve) {
-                    std::fprintf(out, "    -> light %u \"%s\" %s\n", light.nodeID, light.name.c_str(), kColorNames[c]);
+                    std::fprintf(out, "    -> light %u \"%s\" %s\n", light.nodeID, printable(light.name).c_str(),
+                                 kColorNames[c]);
                 }
             }
         }

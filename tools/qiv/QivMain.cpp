@@ -5,6 +5,9 @@
 // A damaged file prints what loaded, then one line per part the loader skipped on standard error,
 // and ends with status 1; a file that does not load at all prints only why.
 #include "archive/EmbeddedImages.hpp"
+#include "base/OutputFile.hpp"
+#include "base/PrintableText.hpp"
+#include "base/Trace.hpp"
 #include "scene/ContentSource.hpp"
 #include "scene/Scene.hpp"
 #include "tools/qiv/QivInspect.hpp"
@@ -56,13 +59,25 @@ bool reportFailure(const tovnik::Scene& scene, uint32_t result, const std::strin
                    const std::string& unreadable)
 {
     if (!unreadable.empty()) {
-        std::fprintf(stderr, "tovnik-qiv: cannot read %s: %s\n", argument.c_str(), unreadable.c_str());
+        std::fprintf(stderr, "tovnik-qiv: cannot read %s: %s\n", tovnik::printable(argument).c_str(),
+                     unreadable.c_str());
         return true;
     }
     for (const std::string& line : tovnik::qiv::describeLoadFailure(scene, result)) {
-        std::fprintf(stderr, "tovnik-qiv: %s: %s\n", argument.c_str(), line.c_str());
+        std::fprintf(stderr, "tovnik-qiv: %s: %s\n", tovnik::printable(argument).c_str(), line.c_str());
     }
     return result != tovnik::Scene::kLoadOk && result != tovnik::Scene::kLoadDamaged;
+}
+
+// A run whose output could not be written fails, with one line that says so.
+int finishOutput(int status)
+{
+    std::string reason;
+    if (status == 0 && !tovnik::finishStandardOutput(reason)) {
+        std::fprintf(stderr, "tovnik-qiv: cannot write standard output: %s\n", reason.c_str());
+        return 1;
+    }
+    return status;
 }
 
 } // namespace
@@ -74,6 +89,7 @@ int main(int argc, char** argv)
     }
     const std::string command = argv[1];
     const std::string argument = argv[2];
+    tovnik::sayLostTraceLines(false); // an output that cannot be written is said once, at the end
     tovnik::ContentSource data(tovnik::dataImage());
     if (command == "dump" && argc == 3) {
         tovnik::Scene scene;
@@ -83,7 +99,7 @@ int main(int argc, char** argv)
         if (!reportFailure(scene, result, argument, unreadable)) {
             tovnik::qiv::printSummary(scene, stdout);
         }
-        return result == tovnik::Scene::kLoadOk ? 0 : 1;
+        return finishOutput(result == tovnik::Scene::kLoadOk ? 0 : 1);
     }
     if (command == "eval" && argc >= 4) {
         std::vector<float> times;
@@ -91,7 +107,7 @@ int main(int argc, char** argv)
             char* end = nullptr;
             times.push_back(std::strtof(argv[i], &end));
             if (end == argv[i] || *end != '\0') {
-                std::fprintf(stderr, "tovnik-qiv: not a time: %s\n", argv[i]);
+                std::fprintf(stderr, "tovnik-qiv: not a time: %s\n", tovnik::printable(argv[i]).c_str());
                 return 2;
             }
         }
@@ -103,7 +119,7 @@ int main(int argc, char** argv)
             tovnik::qiv::printEvaluation(*scene, times, stdout);
         }
         silenced([&] { scene.reset(); });
-        return result == tovnik::Scene::kLoadOk ? 0 : 1;
+        return finishOutput(result == tovnik::Scene::kLoadOk ? 0 : 1);
     }
     return usage();
 }

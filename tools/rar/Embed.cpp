@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/WholeFile.hpp"
+
 namespace {
 
 bool readImage(const char* path, std::vector<uint8_t>& bytes)
@@ -59,7 +61,10 @@ int main(int argc, char** argv)
            "EmbeddedArchive musicImage() { return {kMusicImage, kMusicImageSize}; }\n"
            "EmbeddedArchive dataImage() { return {kDataImage, kDataImageSize}; }\n\n"
            "} // namespace tovnik\n";
-    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-    file << out;
-    return file ? 0 : 1;
+    std::string reason;
+    if (!tovnik::writeWholeFile(argv[1], reinterpret_cast<const uint8_t*>(out.data()), out.size(), reason)) {
+        std::fprintf(stderr, "tovnik-embed: cannot write %s: %s\n", argv[1], reason.c_str());
+        return 1;
+    }
+    return 0;
 }

@@ -101,18 +101,59 @@ FT_FaceRec_* TextRenderer::face(const TextStyle& style)
     return f;
 }
 
+const TextRenderer::Glyph& TextRenderer::measured(FT_FaceRec_* face, Glyphs& known, uint32_t code)
+{
+    Glyph& glyph = known[code];
+    if (!glyph.measured) {
+        glyph.measured = true;
+        if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) == 0) {
+            glyph.measuredAdvance = static_cast<int>(face->glyph->advance.x >> kFixedShift);
+        }
+    }
+    return glyph;
+}
+
+const TextRenderer::Glyph& TextRenderer::rendered(FT_FaceRec_* face, Glyphs& known, uint32_t code)
+{
+    Glyph& glyph = known[code];
+    if (glyph.rendered) {
+        return glyph;
+    }
+    glyph.rendered = true;
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) {
+        return glyph;
+    }
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const float scale = bitmap.num_grays > 1 ? 1.0f / static_cast<float>(bitmap.num_grays - 1) : 1.0f;
+    glyph.advance = static_cast<int>(slot->advance.x >> kFixedShift);
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.width = static_cast<int>(bitmap.width);
+    glyph.rows = static_cast<int>(bitmap.rows);
+    glyph.coverage.resize(static_cast<size_t>(glyph.width) * static_cast<size_t>(glyph.rows));
+    for (int gy = 0; gy < glyph.rows; ++gy) {
+        for (int gx = 0; gx < glyph.width; ++gx) {
+            glyph.coverage[static_cast<size_t>(gy * glyph.width + gx)] =
+                static_cast<float>(bitmap.buffer[gy * bitmap.pitch + gx]) * scale;
+        }
+    }
+    return glyph;
+}
+
 int TextRenderer::lineWidth(const std::string& line, const TextStyle& style)
 {
     FT_Face f = face(style);
     if (f == nullptr) {
         return 0;
     }
+    Glyphs& known = glyphs(style);
     int pen = 0;
     for (uint32_t code : decodeUtf8(line)) {
-        if (FT_Load_Char(f, code, FT_LOAD_DEFAULT) != 0) {
-            continue;
+        const int advance = measured(f, known, code).measuredAdvance;
+        if (advance >= 0) {
+            pen += advance + style.tracking;
         }
-        pen += static_cast<int>(f->glyph->advance.x >> kFixedShift) + style.tracking;
     }
     return std::max(0, pen - style.tracking);
 }
@@ -142,30 +183,31 @@ void TextRenderer::draw(Mask& mask, const std::vector<std::string>& lines, const
         const int baseline = top + static_cast<int>(std::lround(step * static_cast<float>(row))) +
                              (style.pixelSize + ascender - descender) / 2;
         int pen = style.align == Align::Centre ? x - width / 2 : x;
+        Glyphs& known = glyphs(style);
         for (uint32_t code : decodeUtf8(lines[row])) {
-            if (FT_Load_Char(f, code, FT_LOAD_RENDER) != 0) {
+            const Glyph& glyph = rendered(f, known, code);
+            if (glyph.advance < 0) {
                 continue;
             }
-            const FT_GlyphSlot glyph = f->glyph;
-            const FT_Bitmap& bitmap = glyph->bitmap;
-            const float scale = bitmap.num_grays > 1 ? 1.0f / static_cast<float>(bitmap.num_grays - 1) : 1.0f;
-            for (unsigned gy = 0; gy < bitmap.rows; ++gy) {
-                for (unsigned gx = 0; gx < bitmap.width; ++gx) {
-                    const float coverage =
-                        static_cast<float>(bitmap.buffer[static_cast<int>(gy) * bitmap.pitch + static_cast<int>(gx)]) *
-                        scale;
-                    int px = pen + glyph->bitmap_left + static_cast<int>(gx);
-                    int py = baseline - glyph->bitmap_top + static_cast<int>(gy);
+            for (int gy = 0; gy < glyph.rows; ++gy) {
+                int py = baseline - glyph.top + gy;
+                if (wrap) {
+                    py = wrapped(py, mask.height());
+                } else if (py < 0 || py >= mask.height()) {
+                    continue;
+                }
+                for (int gx = 0; gx < glyph.width; ++gx) {
+                    int px = pen + glyph.left + gx;
                     if (wrap) {
                         px = wrapped(px, mask.width());
-                        py = wrapped(py, mask.height());
-                    } else if (px < 0 || py < 0 || px >= mask.width() || py >= mask.height()) {
+                    } else if (px < 0 || px >= mask.width()) {
                         continue;
                     }
-                    mask.at(px, py) = std::max(mask.at(px, py), coverage);
+                    mask.at(px, py) =
+                        std::max(mask.at(px, py), glyph.coverage[static_cast<size_t>(gy * glyph.width + gx)]);
                 }
             }
-            pen += static_cast<int>(glyph->advance.x >> kFixedShift) + style.tracking;
+            pen += glyph.advance + style.tracking;
         }
     }
 }

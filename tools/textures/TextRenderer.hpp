@@ -6,6 +6,8 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct FT_LibraryRec_;
@@ -42,12 +44,32 @@ public:
               bool wrap = false);
 
 private:
+    // One letter of one font at one size, loaded once: its advance as measured (loaded without a
+    // bitmap) and as drawn, and its coverage. A long line then costs a lookup a letter, however often
+    // it is measured or drawn.
+    struct Glyph {
+        bool measured = false;
+        int measuredAdvance = -1; // -1: the letter cannot be loaded
+        bool rendered = false;
+        int advance = -1;
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int rows = 0;
+        std::vector<float> coverage; // rows × width
+    };
+    using Glyphs = std::unordered_map<uint32_t, Glyph>;
+
     FT_FaceRec_* face(const TextStyle& style);
+    Glyphs& glyphs(const TextStyle& style) { return glyphs_[{style.font, style.pixelSize}]; }
+    static const Glyph& measured(FT_FaceRec_* face, Glyphs& known, uint32_t code);
+    static const Glyph& rendered(FT_FaceRec_* face, Glyphs& known, uint32_t code);
 
     std::string fontFolder_;
     std::string error_;
     FT_LibraryRec_* library_ = nullptr;
     std::map<std::string, FT_FaceRec_*> faces_;
+    std::map<std::pair<std::string, int>, Glyphs> glyphs_;
 };
 
 // Code points of a UTF-8 string; a malformed byte stands for itself.
