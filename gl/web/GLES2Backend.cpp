@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace tovnik::gl1 {
@@ -314,7 +315,8 @@ void GLES2Backend::applyRaster(const RasterState& r, bool forClear)
 
 void GLES2Backend::setAttributes(const DrawCall& call)
 {
-    const char* base = nullptr;
+    // Within a bound buffer, an attribute's "pointer" is its byte offset into that buffer.
+    uintptr_t base = 0;
     if (call.vertices != nullptr) {
         bindArrayBuffer(streamBuffer_);
         gl_.bufferData(GL_ARRAY_BUFFER, static_cast<long>(call.count * sizeof(Vertex)), call.vertices, GL_STREAM_DRAW);
@@ -357,7 +359,8 @@ void GLES2Backend::setAttributes(const DrawCall& call)
             gl_.enableVertexAttribArray(layout.location);
             enabledArrays_ |= bit;
         }
-        gl_.vertexAttribPointer(layout.location, layout.size, GL_FLOAT, 0, kStride, base + layout.offset);
+        gl_.vertexAttribPointer(layout.location, layout.size, GL_FLOAT, 0, kStride,
+                                reinterpret_cast<const void*>(base + layout.offset));
     }
 }
 

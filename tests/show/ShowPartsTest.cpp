@@ -426,7 +426,7 @@ TEST_F(PartRenderer, TheFloodHoldsTheLevelsOfEachBeat)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.time << " s, levels " << c.left << "/" << c.right);
         frame() = FrameTime{c.time, 1.6f, c.left, c.right};
-        layers.setLevels(-1, -1);
+        layers.levelLeft = layers.levelRight = -1; // neither reading, to see whether the pass set them
         EXPECT_EQ(drawsOnBlack(Part::LayersVariant3), c.draws);
         if (c.draws) {
             EXPECT_EQ(layers.levelLeft, c.heldLeft);
