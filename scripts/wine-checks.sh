@@ -6,7 +6,7 @@
 #  - tovnik-capture.exe --at 60 --at 160 --until 161 writes the native capture's frames, and its
 #    --stats the native capture's music levels, which are not zero from 50 s on;
 #  - its --video hands ffmpeg the frames and the samples through its two pipes (a stand-in
-#    ffmpeg.exe counts them), and with no ffmpeg on the PATH it says so and fails;
+#    ffmpeg.exe counts them: four bytes a pixel, as the capture reads them back), and with no ffmpeg on the PATH it says so and fails;
 #  - tovnik.exe opens its window, draws, and ends with status 0 when a key is sent.
 # Every program runs with a time limit and standard input from /dev/null: one that hangs fails its
 # check, and none can stop the script by reading the terminal.
@@ -135,7 +135,7 @@ x86_64-w64-mingw32-gcc-posix -O2 -o "$work/fakebin/ffmpeg.exe" tests/windows/pip
 WINEPATH="$(timeout 60 winepath -w "$work/fakebin")" win 120 "$windows/tovnik-capture.exe" --fps 10 --until 1 \
   --video "$work/video.mp4" --stats "$work/video.csv" > "$work/video.out" 2>&1 || { cat "$work/video.out" >&2; fail "capture --video ran"; }
 frames=$(($(wc -l < "$work/video.csv") - 1))
-expected="video $((frames * 640 * 480 * 3)) audio $((frames * 4410 * 4))"
+expected="video $((frames * 640 * 480 * 4)) audio $((frames * 4410 * 4))"
 if [ "$(tr -d '\r' < "$work/video.mp4" 2> /dev/null)" = "$expected" ]; then
   pass "--video: ffmpeg got $frames frames on its standard input and their samples on descriptor 3"
 else
