@@ -5,8 +5,9 @@
 # scripts/build-windows.sh):
 #  - tovnik-capture.exe --at 60 --at 160 --until 161 writes the native capture's frames, and its
 #    --stats the native capture's music levels, which are not zero from 50 s on;
-#  - its --video hands ffmpeg the frames and the samples through its two pipes (a stand-in
-#    ffmpeg.exe counts them: four bytes a pixel, as the capture reads them back), and with no ffmpeg on the PATH it says so and fails;
+#  - its --video hands ffmpeg the frames (four bytes a pixel, as the capture reads them back) and
+#    the samples through its two pipes (a stand-in ffmpeg.exe counts them), and with no ffmpeg on
+#    the PATH it says so and fails;
 #  - tovnik.exe opens its window, draws, and ends with status 0 when a key is sent.
 # Every program runs with a time limit and standard input from /dev/null: one that hangs fails its
 # check, and none can stop the script by reading the terminal.
