@@ -221,7 +221,12 @@ public:
         return *this;
     }
     BodyWriter& operator|(int32_t value) { return *this | static_cast<uint32_t>(value); }
-    BodyWriter& operator|(float value) { return *this | std::bit_cast<uint32_t>(value); }
+    BodyWriter& operator|(float value)
+    {
+        uint32_t bits; // std::bit_cast is missing from the web build's standard library
+        std::memcpy(&bits, &value, sizeof bits);
+        return *this | bits;
+    }
     BodyWriter& operator|(const Vec3& v) { return *this | v.x | v.y | v.z; }
     BodyWriter& operator|(const std::array<float, 4>& color)
     {
