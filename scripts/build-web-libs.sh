@@ -10,20 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/cross-libs.sh
 recipe=$(cat "$0" scripts/cross-libs.sh <(dpkg-query -W -f='${Version}' emscripten) | sha256sum | cut -c1-16)
-cache=$(cross_libs_root)/web-$recipe
-prefix=$cache/prefix
 # Debian's emscripten runs its JavaScript tools with node, which finds their modules only here.
 export NODE_PATH=/usr/share/nodejs
 
-if [ -f "$prefix/complete" ]; then
-  echo "WebAssembly libraries: up to date in $prefix" >&2
-  echo "$prefix"
-  exit 0
-fi
-
-work=$cache/work
-rm -rf "${work:?}" "${prefix:?}"
-fetch_sources "$work"
+begin_cross_libs web WebAssembly "$recipe"
 
 build_sdl2() {
   emcmake cmake -S "$sdl_source" -B "$work/sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \

@@ -16,18 +16,8 @@ source scripts/cross-libs.sh
 toolchain=$repo/cmake/toolchains/mingw-w64-x86_64.cmake
 sdl_probes=$repo/cmake/toolchains/mingw-w64-x86_64-sdl2-probes.cmake
 recipe=$(cat "$0" scripts/cross-libs.sh "$toolchain" "$sdl_probes" | sha256sum | cut -c1-16)
-cache=$(cross_libs_root)/windows-$recipe
-prefix=$cache/prefix
 
-if [ -f "$prefix/complete" ]; then
-  echo "Windows libraries: up to date in $prefix" >&2
-  echo "$prefix"
-  exit 0
-fi
-
-work=$cache/work
-rm -rf "${work:?}" "${prefix:?}"
-fetch_sources "$work"
+begin_cross_libs windows Windows "$recipe"
 
 # What SDL2's probes depend on: the compiler, the Windows headers and C runtime, the linker, CMake's
 # checks and SDL2's own list of questions.

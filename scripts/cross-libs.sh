@@ -9,6 +9,23 @@ cross_libs_root() {
   echo "${TOVNIK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tovnik}"
 }
 
+# Sets prefix and work for TARGET's libraries of RECIPE (LABEL names them in messages). When that
+# prefix is complete, prints it and ends the calling script; otherwise starts afresh in work with the
+# source packages unpacked (fetch_sources). The caller builds into prefix, then finish_cross_libs.
+begin_cross_libs() {
+  local target=$1 label=$2 recipe=$3 cache
+  cache=$(cross_libs_root)/$target-$recipe
+  prefix=$cache/prefix
+  work=$cache/work
+  if [ -f "$prefix/complete" ]; then
+    echo "$label libraries: up to date in $prefix" >&2
+    echo "$prefix"
+    exit 0
+  fi
+  rm -rf "${work:?}" "${prefix:?}"
+  fetch_sources "$work"
+}
+
 # The machine's binary archives, as source entries: deb822 files and one-line lists alike.
 deb_src_lines() {
   local file
